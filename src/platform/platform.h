@@ -1,0 +1,290 @@
+// The platform layer: window, frame pacing, images, fonts, text, input, sound,
+// files and archive, clock, random numbers, debug console and message box.
+//
+// Game code talks to the machine only through this header. Everything is
+// addressed by small integer handles: images, sounds and fonts are -1 on
+// failure, files are 0 on failure, and drawing, playing or stopping a bad
+// handle does nothing. Strings handed to drawing, the debug console and the
+// message box are Shift-JIS (code page 932) bytes, as everywhere in the game;
+// file paths are the bytes on disk (UTF-8 literals in our sources).
+//
+// Two backends sit behind this interface (chosen with Configure before Init):
+//  - Window: an SDL2 window, a 640 x 480 back buffer scaled into it with the
+//    aspect ratio kept, real audio, keyboard and game controllers, and a
+//    60 Hz frame limiter in Present.
+//  - Headless: the same drawing into an off-screen 640 x 480 image, scripted
+//    input, a virtual clock that advances exactly 1/60 s per Present, and a
+//    silent mixer that still tracks what is playing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+using ImageHandle = int;
+using SoundHandle = int;
+using FontHandle = int;
+using FileHandle = int;
+
+// ---------------------------------------------------------------------------
+// Configuration (before Init)
+
+enum class Backend { Window, Headless };
+
+struct Settings {
+  Backend backend = Backend::Window;
+  // Random seed. The window game seeds from the clock when seedFromClock is
+  // set; tests and the headless driver use a fixed seed.
+  std::uint64_t seed = 1;
+  bool seedFromClock = false;
+  // Window backend: use vsync when the display runs at 60 Hz. The frame
+  // limiter paces Present either way.
+  bool vsync = true;
+  // Window backend: wait in Present for the next 1/60 s deadline. Benchmarks
+  // turn this off to measure the raw cost of a frame.
+  bool paceFrames = true;
+  // Headless backend: keep a log of the draw calls (see DrawLog).
+  bool recordDrawCalls = false;
+  // Write debug-console lines to standard error as well.
+  bool debugToStderr = true;
+};
+
+void Configure(const Settings& settings);
+const Settings& CurrentSettings();
+
+// When the working directory has no "data" folder but the folder of the
+// executable has one, makes that folder the working directory, so the game
+// starts from anywhere. Returns 1 when it changed the directory.
+int UseGameFolder();
+
+// ---------------------------------------------------------------------------
+// Window and frame
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+void SetWindowTitle(const char* utf8Title);
+// enable: the user may resize the window; stretch: the screen image is
+// scaled to fit it.
+void SetWindowResizable(int enable, int stretch);
+// Screen mode of the back buffer. Only 640 x 480 x 32 is supported; returns 0
+// on success, -1 otherwise.
+int SetScreenMode(int width, int height, int bits, int refreshHz);
+// 1 windowed, 0 full screen (desktop resolution, no mode change). Takes
+// effect at Init when called before it, and at once after it. Returns 0.
+int SetWindowed(int windowed);
+int IsWindowed();
+// The layer keeps no log file; kept so start-up reads as a sequence of
+// settings. 0 switches the log off.
+void SetLogFile(int on);
+// Window icon by resource number; 103 is the game's own icon.
+void SetWindowIcon(int resourceId);
+void SetMouseVisible(int visible);
+void SetRunWhenInactive(int run);
+
+// Returns 0 on success, -1 on failure.
+int Init();
+void Shutdown();
+int IsInitialised();
+
+// Makes the back buffer the draw target. Returns 0 on success.
+int SetDrawTargetBack();
+// Processes pending window events. Returns 0 to go on, -1 when the window was
+// closed or the layer was shut down.
+int ProcessMessages();
+// Clears the back buffer to black. Returns 0 on success, -1 after Shutdown.
+int ClearScreen();
+// Shows the back buffer and waits for the next frame deadline (1/60 s after
+// the previous one). Headless: advances the virtual clock by 1/60 s.
+int Present();
+// Number of Present calls since Init.
+std::int64_t FrameCount();
+
+// Writes the back buffer as a PNG. Returns 0 on success.
+int SaveScreenshot(const char* path);
+// Copies the back buffer as 640 x 480 RGBA bytes (row-major). Returns 0 on
+// success.
+int ReadScreenPixels(std::vector<std::uint8_t>& rgba);
+
+// ---------------------------------------------------------------------------
+// Files and archive
+//
+// When archive use is on and "<folder>.<extension>" exists for the first
+// folder of a path (for example "data.dom" for "data/..."), paths under that
+// folder are read from the archive; otherwise from loose files.
+
+void SetArchiveUse(int on);
+void SetArchiveExtension(const char* extension);
+// The key string the archive was packed with (10 characters).
+void SetArchiveKey(const char* key);
+
+// Size in bytes, or -1 when the file does not exist.
+std::int64_t FileSize(const char* path);
+// Opens for reading. Returns 0 on failure.
+FileHandle FileOpen(const char* path);
+// Reads up to size bytes; returns the number read (0 at the end or on a bad
+// handle).
+std::int64_t FileRead(void* dst, std::int64_t size, FileHandle handle);
+// Returns the next byte (0..255), or -1 at the end or on a bad handle.
+int FileGetChar(FileHandle handle);
+int FileClose(FileHandle handle);
+
+// ---------------------------------------------------------------------------
+// Debug console: formatted Shift-JIS lines drawn over the screen at Present
+// (the newest lines, top-left) and written to standard error in UTF-8.
+
+void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The lines currently kept by the console (Shift-JIS), oldest first.
+std::vector<std::string> DebugLines();
+void ClearDebugConsole();
+
+// ---------------------------------------------------------------------------
+// Clock and random numbers
+
+// High-resolution clock in microseconds.
+std::int64_t NowMicros();
+// Uniform over 0..n with both ends included; 0 for n <= 0.
+int Random(int n);
+void SeedRandom(std::uint64_t seed);
+
+// ---------------------------------------------------------------------------
+// Message box with an OK button (Shift-JIS title and text). Logged to standard
+// error when there is no display, and always in the headless backend.
+
+void MessageBox(const char* title, const char* text);
+// Headless: the boxes shown so far, as "title\ntext" in UTF-8.
+std::vector<std::string> ShownMessageBoxes();
+
+// ---------------------------------------------------------------------------
+// Images
+
+enum BlendMode { BlendNone = 0, BlendAlpha = 1 };
+enum FilterMode { FilterNearest = 0, FilterBilinear = 1 };
+
+// Loads a PNG whole. Returns -1 on failure.
+ImageHandle LoadImage(const char* path);
+// Loads a PNG cut into cells of cellW x cellH, `across` per row and `down`
+// rows, and stores `count` handles (row by row) into out. If the file is
+// missing or smaller than the grid, every handle is -1 and -1 is returned;
+// otherwise 0.
+int LoadCutImage(const char* path, int count, int across, int down, int cellW, int cellH,
+                 ImageHandle* out);
+// Size of an image or cell; -1 on a bad handle.
+int ImageSize(ImageHandle handle, int* width, int* height);
+
+// Draws at an integer point (top-left corner), always with the picture's
+// own alpha. `transparent` is accepted for symmetry with the game's calls.
+int DrawImage(int x, int y, ImageHandle handle, int transparent);
+// Draws stretched into the rectangle (x1, y1)-(x2, y2). Corners are snapped
+// to whole pixels by rounding half up (floor(v + 0.5)), whatever the driver.
+int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle, int transparent);
+
+// Blend mode for later drawing: BlendNone draws at full opacity, BlendAlpha
+// multiplies the picture's alpha by param / 255.
+void SetBlend(int mode, int param);
+// Brightness (colour modulation) for later drawing, 0..255 per channel.
+void SetBrightness(int r, int g, int b);
+// Filtering used when a picture is scaled.
+void SetFilter(int mode);
+// Clip rectangle for later drawing (x2, y2 exclusive); ResetClip clears it.
+void SetClip(int x1, int y1, int x2, int y2);
+void ResetClip();
+
+using Color = std::uint32_t;
+// 0x00RRGGBB.
+Color MakeColor(int r, int g, int b);
+
+// ---------------------------------------------------------------------------
+// Fonts and text
+
+enum FontType {
+  FontNormal = 0,
+  FontEdge = 1,
+  FontAntialias = 2,
+  FontAntialiasEdge = 3,
+};
+
+// Registers a font file held in memory (the bytes are copied and kept for the
+// rest of the run). Returns the number of faces registered, 0 on failure.
+int RegisterFontMemory(const void* data, std::size_t size);
+// Creates a font from a face name (Shift-JIS or UTF-8; matched against the
+// family names of the registered fonts), a pixel size, a thickness (1..9;
+// 7 and above draw bold) and a font type. A face that matches no registered
+// font falls back to a font we ship, so text still shows. -1 on failure.
+FontHandle CreateFont(const char* face, int size, int thickness, int fontType);
+// Draws Shift-JIS text at a top-left point. Fonts with an edge draw it in
+// edgeColor (black by default) one pixel around the glyphs. A lone lead byte
+// at the end draws nothing for that byte.
+int DrawText(int x, int y, const char* sjis, Color color, FontHandle font, Color edgeColor = 0);
+int DrawTextF(int x, int y, Color color, FontHandle font, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+// Width in pixels of the first `length` bytes of a Shift-JIS string.
+int TextWidth(const char* sjis, int length, FontHandle font);
+
+// Shift-JIS (CP932) <-> UTF-8. Invalid or incomplete sequences are skipped.
+std::string SjisToUtf8(const std::string& sjis);
+std::string Utf8ToSjis(const std::string& utf8);
+
+// ---------------------------------------------------------------------------
+// Input
+
+// Copies the state of all 256 keys (1 down, 0 up), indexed by the DirectInput
+// scan codes the game uses (arrows 200/208/203/205, A 30, R 19, left Shift 42,
+// D 32, S 31, E 18, Q 16, Z 44, F 33, C 46, G 34, ...).
+void GetKeyboardState(std::uint8_t keys[256]);
+// State word of joypad 1..4: bit 0 down, 1 left, 2 right, 3 up, bits 4..15
+// buttons 1..12. 0 for a pad that is not connected. The keyboard is not
+// merged here.
+int GetPadState(int pad);
+
+// ---------------------------------------------------------------------------
+// Sound
+
+enum PlayMode { PlayOnce = 1, PlayLoop = 3 };
+
+// Loads an Ogg Vorbis file with `buffers` voices (overlapping plays).
+// Returns -1 on failure. Works without an audio device (silent).
+SoundHandle LoadSound(const char* path, int buffers);
+// Plays from the beginning (restart set) or carries on; PlayOnce in the
+// background or PlayLoop forever.
+int PlaySound(SoundHandle handle, int mode, int restart);
+int StopSound(SoundHandle handle);
+// 1 while any voice of the sound plays, 0 otherwise, -1 on a bad handle.
+int IsSoundPlaying(SoundHandle handle);
+// Volume 0..255 on a loudness curve; applies to voices already playing.
+int SetSoundVolume(int volume, SoundHandle handle);
+// Last volume set (255 after loading), -1 on a bad handle.
+int SoundVolume(SoundHandle handle);
+// Path a sound was loaded from ("" for a bad handle).
+std::string SoundPath(SoundHandle handle);
+// How many times PlaySound started the sound since loading.
+int SoundPlayCount(SoundHandle handle);
+// Mixer amplitude 0..128 used for a kit volume 0..255.
+int MixerVolumeFor(int volume);
+
+// ---------------------------------------------------------------------------
+// Headless backend: scripted input and inspection
+
+namespace headless {
+// Keys and pad words reported from the next sample on, until changed.
+void SetKey(int code, bool down);
+void ReleaseAllKeys();
+void SetPadWord(int pad, int word);  // pad 1..4
+
+struct DrawCall {
+  enum Kind { Image, Stretch, Text } kind;
+  int handle;         // image or font handle
+  float x1, y1, x2, y2;
+  std::string text;   // Text: the bytes drawn (Shift-JIS)
+  Color color;
+  int blendMode, blendParam;
+  int r, g, b;        // brightness
+};
+// Draw calls since the last ClearScreen (only when recordDrawCalls is set).
+const std::vector<DrawCall>& DrawLog();
+}  // namespace headless
+
+}  // namespace plat
