@@ -1,0 +1,24 @@
+// Files the game writes itself (options, saves, score), read and written
+// with the standard library relative to the working directory, never
+// through the data archive.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vsp {
+
+// Writes the bytes to a new file beside `path`, flushes it to the disk, then
+// renames it over `path`, so that a crash or a full disk during the write
+// leaves the previous file intact. Creates the folder when it is missing.
+// Returns false (and leaves the old file) when any step fails.
+bool WriteFileAtomic(const char* path, const void* data, std::size_t size);
+
+// Reads up to `size` bytes from the start of `path`. Returns the number of
+// bytes read, or -1 when the file cannot be opened.
+std::int64_t ReadFilePrefix(const char* path, void* data, std::size_t size);
+
+// Size of a file in bytes, or -1 when it does not exist.
+std::int64_t LocalFileSize(const char* path);
+
+}  // namespace vsp

@@ -1,0 +1,258 @@
+#include "frame/main_loop.h"
+
+#include "frame/input.h"
+#include "frame/options.h"
+#include "frame/sound_bank.h"
+#include "frame/stages.h"
+#include "platform/platform.h"
+
+#ifndef VSP_ARCHIVE_KEY
+#define VSP_ARCHIVE_KEY "VspNight13"
+#endif
+
+namespace vsp {
+
+namespace {
+
+constexpr int kWindowIcon = 103;
+
+// The archive key is a build setting; the loop copies it into its own
+// buffer before handing it to the platform.
+void UseDataArchive() {
+  char key[11] = {};
+  const char* source = VSP_ARCHIVE_KEY;
+  for (int i = 0; i < 10 && source[i] != 0; ++i) key[i] = source[i];
+  plat::SetArchiveUse(1);
+  plat::SetArchiveExtension("dom");
+  plat::SetArchiveKey(key);
+}
+
+void RunLoadingStep(LoopState& loop, int step) {
+  switch (step) {
+    case 0:
+      LoadFrontEnd();
+      break;
+    case 1:
+      LoadTileImages();
+      ReadOptions();
+      break;
+    case 2:
+      LoadEffectImages();
+      break;
+    case 3:
+      ResetTitleMenu();
+      SetFighterDefaults();
+      LoadInitialCharacterTable();
+      break;
+    case 4:
+      LoadObjectImages();
+      break;
+    case 5:
+      LoadBulletImages();
+      LoadTrapImages();
+      break;
+    case 6:
+      LoadWeaponImages();
+      LoadRankingAssets();
+      break;
+    case 7:
+      LoadItemTexts();
+      LoadEventAssets();
+      break;
+    case 8:
+      LoadSoundBank();
+      LoadSlotSummaries();
+      break;
+    case 9:
+      LoadStoryActorImages();
+      LoadScoreFile();
+      PlayTitleMusic();
+      loop.scene = SceneTitle;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void InitFrameDefaults() {
+  GameState& g = G();
+  for (plat::SoundHandle& h : g.sounds) h = -1;
+  SetDefaultOptions();
+  SetDefaultBindings();
+  g.bgmVolume = 100;
+  g.seVolume = 100;
+}
+
+int StartUp() {
+  plat::SetWindowTitle("Vesperine");
+  plat::SetWindowResizable(1, 1);
+  plat::SetScreenMode(plat::kScreenWidth, plat::kScreenHeight, 32, 60);
+  plat::SetWindowed(1);
+  plat::SetLogFile(0);
+  plat::SetWindowIcon(kWindowIcon);
+  if (plat::Init() == -1) return -1;
+  if (plat::SetDrawTargetBack() != 0) return -1;
+  plat::SetMouseVisible(1);
+  plat::SetRunWhenInactive(1);
+  UseDataArchive();
+  InitFrameDefaults();
+  return 0;
+}
+
+void RunLoadingScene(LoopState& loop) {
+  const int step = loop.loadStep;
+  RunLoadingStep(loop, step);
+  DrawLoadingScreen(step);
+  loop.loadStep = step == 9 ? 0 : step + 1;
+}
+
+void RunTitleScene(LoopState& loop) {
+  SceneState next = loop.scene;
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    switch (TitleMenu(pad)) {
+      case MenuNewGame:
+        StopAllLoops();
+        next = SceneStoryStart;
+        break;
+      case MenuLoadGame:
+        StopAllLoops();
+        NameNpcs();
+        LoadWeaponTable();
+        LoadMeleeTable();
+        LoadGrowthTable();
+        LoadBulletTable();
+        PlayStoryMusic();
+        next = SceneStory;
+        break;
+      case MenuExit:
+        loop.exitRequested = 1;
+        break;
+      default:
+        break;
+    }
+  }
+  loop.scene = next;
+  if (loop.scene == SceneTitle) DrawTitle();
+}
+
+void RunStoryStartScene(LoopState& loop) {
+  LoadMapLayer();
+  LoadRoadLayer();
+  LoadCharacterLayer();
+  LoadWeaponTable();
+  LoadMeleeTable();
+  ResetFighters(1);
+  LoadGrowthTable();
+  LoadMobTable();
+  LoadBulletTable();
+  LoadNpcTalk();
+  NameNpcs();
+  LoadObjectTalk();
+  LoadFionTalk();
+  loop.scene = SceneStory;
+}
+
+void RunStoryScene(LoopState& loop) {
+  GameState& g = G();
+  if (g.gameOverMenuOpen) {
+    const int result = GameOverMenu();
+    if (result == 1) {
+      PlayTitleMusic();
+      loop.scene = SceneTitle;
+    } else if (result == 8 || result == 9) {
+      PlayStoryMusic();
+    }
+    DrawGameOverMenu();
+    return;
+  }
+  if (g.cutsceneState > 0) {
+    UpdateEvent();
+    DrawEvent();
+    if (g.cutsceneState == 0) DrawScene();
+    if (g.rankingOpen) DrawRanking();
+    return;
+  }
+  if (g.rankingOpen) {
+    if (RankingInput() != 0) {
+      PlayTitleMusic();
+      loop.scene = SceneTitle;
+    }
+    if (g.rankingOpen) DrawRanking();
+    return;
+  }
+
+  // Free play.
+  UpdatePlayer(0);
+  bool drawScene = true;
+  if (g.pauseMenuOpen) {
+    const int result = PauseMenu();
+    if (result == 1) {
+      PlayTitleMusic();
+      loop.scene = SceneTitle;
+      drawScene = false;
+    } else if (result == 8) {
+      PlayStoryMusic();
+    }
+  } else if (g.itemMenuOpen) {
+    ItemMenu();
+  } else if (g.giveUpPromptOpen) {
+    GiveUpPrompt();
+  } else {
+    if (!g.prologueActive) UpdateCompanion();
+    for (int slot = 0; slot < 100; ++slot) UpdateMob(slot);
+    UpdateFireRooms();
+    UpdateTraps();
+    UpdateBullets();
+    FighterTimers();
+    DeathHandling();
+    ReleaseSwitches();
+    if (DeathCountdownRunning()) StopAllLoops();
+  }
+  if (drawScene) {
+    DrawScene();
+    if (g.prologueActive) DrawGuide();
+  }
+  if (g.pauseMenuOpen) DrawPauseMenu();
+  if (g.itemMenuOpen) DrawItemMenu();
+  if (g.giveUpPromptOpen) DrawGiveUpPrompt();
+}
+
+FrameEnd RunFrame(LoopState& loop) {
+  if (plat::ProcessMessages() != 0) return FrameEnd::Stop;
+  if (plat::ClearScreen() != 0) return FrameEnd::Stop;
+  SampleKeyboard();
+  SamplePads();
+  switch (loop.scene) {
+    case SceneLoading:
+      RunLoadingScene(loop);
+      break;
+    case SceneTitle:
+      RunTitleScene(loop);
+      break;
+    case SceneStoryStart:
+      RunStoryStartScene(loop);
+      break;
+    case SceneStory:
+      RunStoryScene(loop);
+      break;
+  }
+  if (loop.exitRequested == 1) return FrameEnd::Stop;
+  return FrameEnd::Present;
+}
+
+int RunWindowGame() {
+  plat::Settings settings;
+  settings.backend = plat::Backend::Window;
+  settings.seedFromClock = true;
+  plat::Configure(settings);
+  plat::UseGameFolder();
+  if (StartUp() != 0) return -1;
+  LoopState loop;
+  while (RunFrame(loop) == FrameEnd::Present) plat::Present();
+  plat::Shutdown();
+  return 0;
+}
+
+}  // namespace vsp

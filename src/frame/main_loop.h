@@ -1,0 +1,38 @@
+// Start-up, the frame loop and the four scenes.
+#pragma once
+
+#include "frame/game_state.h"
+
+namespace vsp {
+
+// What the loop keeps across frames besides the game block.
+struct LoopState {
+  SceneState scene = SceneLoading;
+  int loadStep = 0;
+  int exitRequested = 0;
+};
+
+// The frame defaults that a zeroed block does not give: no sound loaded
+// yet, default options and bindings, volumes 100.
+void InitFrameDefaults();
+
+// Configures the window and the platform and starts it. Returns 0, or -1
+// when the platform cannot start or the back buffer cannot be drawn to.
+int StartUp();
+
+enum class FrameEnd { Present, Stop };
+// Runs one frame up to (not including) the present: messages, clear, input,
+// the current scene. Returns Stop when the loop must end without presenting
+// (window closed, clear failed, EXIT chosen).
+FrameEnd RunFrame(LoopState& loop);
+
+// The scene bodies, exposed for tests.
+void RunLoadingScene(LoopState& loop);
+void RunTitleScene(LoopState& loop);
+void RunStoryStartScene(LoopState& loop);
+void RunStoryScene(LoopState& loop);
+
+// The window game: start-up, the loop with frame pacing, shutdown.
+int RunWindowGame();
+
+}  // namespace vsp

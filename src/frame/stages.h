@@ -1,0 +1,73 @@
+// The operations of the other subsystems that the main loop calls, in the
+// order a frame uses them. Each subsystem defines its own; the ones still
+// being built have empty bodies in stages_pending.cpp.
+#pragma once
+
+namespace vsp {
+
+// ---- Front end ----
+void LoadFrontEnd();            // title images, hero sheets, font file, menu fonts
+void ResetTitleMenu();
+int TitleMenu(int pad);         // returns a MenuResult
+void DrawTitle();
+void DrawLoadingScreen(int step);
+void LoadSlotSummaries();       // the slot list's display data
+void LoadItemTexts();
+void LoadRankingAssets();
+void LoadScoreFile();
+int GameOverMenu();             // 1 title, 8 slot loaded, 9 checkpoint restored
+void DrawGameOverMenu();
+int PauseMenu();                // 1 title, 8 slot loaded
+void DrawPauseMenu();
+int ItemMenu();
+void DrawItemMenu();
+int GiveUpPrompt();
+void DrawGiveUpPrompt();
+int RankingInput();             // non-zero when the ranking was left
+void DrawRanking();
+
+// ---- Fighters ----
+void SetFighterDefaults();
+void LoadInitialCharacterTable();
+void LoadGrowthTable();
+void ResetFighters(int count);
+void LoadWeaponImages();
+void LoadWeaponTable();
+void LoadMeleeTable();
+void LoadBulletImages();
+void LoadBulletTable();
+void LoadEffectImages();
+void UpdatePlayer(int player);
+void UpdateBullets();
+void FighterTimers();
+void DeathHandling();
+// True while the player's or the companion's death countdown runs.
+bool DeathCountdownRunning();
+
+// ---- World ----
+void LoadTileImages();          // map tile pictures, backgrounds, stars, map fonts
+void LoadObjectImages();
+void LoadTrapImages();
+void LoadMapLayer();
+void LoadRoadLayer();
+void LoadCharacterLayer();
+void DrawScene();
+
+// ---- Story ----
+void LoadStoryActorImages();
+void LoadMobTable();
+void NameNpcs();
+void LoadNpcTalk();
+void LoadObjectTalk();
+void LoadFionTalk();
+void LoadEventAssets();
+void UpdateCompanion();
+void UpdateMob(int slot);
+void UpdateFireRooms();
+void UpdateTraps();
+void ReleaseSwitches();
+void UpdateEvent();
+void DrawEvent();
+void DrawGuide();
+
+}  // namespace vsp
