@@ -83,7 +83,8 @@ def check(font_path, tables_dir=DEFAULT_TABLES, ui_strings=DEFAULT_UI_STRINGS):
         sources += table_text_lines(tables_dir)
     report = []
     for c, path, n in missing_glyphs(font_codepoints(font_path), sources):
-        where = f"{os.path.relpath(path, ROOT) if os.path.isabs(path) else path}"
+        inside = os.path.isabs(path) and path.startswith(ROOT + os.sep)
+        where = os.path.relpath(path, ROOT) if inside else path
         if n:
             where += f":{n}"
         report.append(f"{where}: glyph: {os.path.basename(font_path)} has no glyph for "
