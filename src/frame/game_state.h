@@ -95,16 +95,10 @@ enum SoundId : int {
 };
 static_assert(kSoundCount == 37);
 
+// The scene-control flags the main loop reads (gameOverMenuOpen,
+// cutsceneState, rankingOpen, pauseMenuOpen, itemMenuOpen, giveUpPromptOpen,
+// prologueActive) live in the story block `rec.story`, which saves them.
 struct GameState {
-  // ---- Scene control (read by the main loop) ----
-  std::uint8_t gameOverMenuOpen;
-  std::uint8_t rankingOpen;
-  std::uint8_t pauseMenuOpen;
-  std::uint8_t itemMenuOpen;
-  std::uint8_t giveUpPromptOpen;
-  std::uint8_t prologueActive;
-  std::int32_t cutsceneState;
-
   // ---- Input ----
   std::int32_t keyCounters[256];
   std::int32_t padCounters[kPadCount][kPadButtons];
@@ -119,7 +113,6 @@ struct GameState {
   OptionBlock options;
 
   // ---- Records of the other subsystems ----
-  // (filled in by records.h; see GameRecords)
   GameRecords rec;
 };
 
@@ -127,5 +120,8 @@ struct GameState {
 GameState& G();
 // Zeroes the whole block (start of the run, and between tests).
 void ResetGameState();
+
+// The story flags block of the one game state.
+inline StoryStateBlock& Story() { return G().rec.story; }
 
 }  // namespace vsp

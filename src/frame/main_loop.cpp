@@ -155,7 +155,7 @@ void RunStoryStartScene(LoopState& loop) {
 }
 
 void RunStoryScene(LoopState& loop) {
-  GameState& g = G();
+  StoryStateBlock& g = Story();
   if (g.gameOverMenuOpen) {
     const int result = GameOverMenu();
     if (result == 1) {
@@ -175,7 +175,7 @@ void RunStoryScene(LoopState& loop) {
     return;
   }
   if (g.rankingOpen) {
-    if (RankingInput() != 0) {
+    if (RankingInput(0) != 0) {
       PlayTitleMusic();
       loop.scene = SceneTitle;
     }

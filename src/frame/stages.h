@@ -23,7 +23,13 @@ int ItemMenu();
 void DrawItemMenu();
 int GiveUpPrompt();
 void DrawGiveUpPrompt();
-int RankingInput();             // non-zero when the ranking was left
+int RankingInput(int initialMode);  // non-zero when the ranking was left
+void OptionsInput(int pad);
+void DrawOptions();
+int LoadList(int pad);          // 8 when a slot was loaded
+int SaveList(int pad);
+void DrawSlotList(int mode);    // 7 save list, 8 load list
+void StartNewGame();
 void DrawRanking();
 
 // ---- Fighters ----

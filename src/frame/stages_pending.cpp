@@ -2,14 +2,11 @@
 // Remove a line here when its subsystem defines the operation.
 #include "frame/stages.h"
 
+#include "frame/game_state.h"
+
 namespace vsp {
 
 // ---- Front end ----
-void LoadFrontEnd() {}
-void ResetTitleMenu() {}
-int TitleMenu(int) { return 0; }
-void DrawTitle() {}
-void DrawLoadingScreen(int) {}
 void LoadSlotSummaries() {}
 void LoadItemTexts() {}
 void LoadRankingAssets() {}
@@ -22,7 +19,19 @@ int ItemMenu() { return 0; }
 void DrawItemMenu() {}
 int GiveUpPrompt() { return 0; }
 void DrawGiveUpPrompt() {}
-int RankingInput() { return 0; }
+// Until the ranking exists, leaving it at once keeps the menus usable.
+int RankingInput(int) {
+  Story().rankingOpen = 0;
+  return 1;
+}
+void OptionsInput(int) { G().rec.title.menuState = 0; }
+void DrawOptions() {}
+int LoadList(int) {
+  G().rec.title.loadListOpen = 0;
+  return 0;
+}
+int SaveList(int) { return 0; }
+void DrawSlotList(int) {}
 void DrawRanking() {}
 
 // ---- Fighters ----

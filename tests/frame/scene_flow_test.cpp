@@ -53,3 +53,41 @@ TEST(HeadlessScript, ParsesKeysPadsAndShots) {
 
 }  // namespace
 }  // namespace vsp
+
+namespace vsp {
+namespace {
+
+TEST(SceneFlow, ExitLeavesWithoutPresentingAndPlaysNoDecideSound) {
+  test::ScratchDir dir;
+  HeadlessSession session;
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.StepUntil([&] { return session.loop().scene == SceneTitle; }, 20));
+  for (int i = 0; i < 3; ++i) {
+    session.Tap(208);  // down
+    EXPECT_FALSE(session.ended());
+  }
+  EXPECT_EQ(G().rec.title.mainCursor, 4);
+  const std::int64_t presented = plat::FrameCount();
+  plat::headless::SetKey(32, true);  // D: decide on EXIT
+  EXPECT_FALSE(session.Step());
+  EXPECT_TRUE(session.ended());
+  EXPECT_EQ(plat::FrameCount(), presented);
+}
+
+TEST(SceneFlow, NewGameGoesThroughStoryStartIntoTheStory) {
+  test::ScratchDir dir;
+  HeadlessSession session;
+  ASSERT_TRUE(session.StepUntil([&] { return session.loop().scene == SceneTitle; }, 20));
+  session.Tap(32);  // Story mode
+  EXPECT_EQ(G().rec.title.menuState, 1);
+  session.Tap(32);  // New Game
+  EXPECT_EQ(session.loop().scene, SceneStoryStart);
+  EXPECT_EQ(Story().cutsceneState, 1);
+  EXPECT_EQ(Story().prologueActive, 1);
+  EXPECT_EQ(Story().playTime, 1);
+  ASSERT_TRUE(session.Step());
+  EXPECT_EQ(session.loop().scene, SceneStory);
+}
+
+}  // namespace
+}  // namespace vsp
