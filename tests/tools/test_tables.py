@@ -84,6 +84,10 @@ class ValidatorTest(unittest.TestCase):
         ("missing @", FION, "0\nこんにちは\n@\n1\nさようなら\n", "record", 4),
         ("ASCII comma", ITEM, "300\n星の、形,宝石\n@\n", "comma", 2),
         ("too many lines", ITEM, "300\n" + "行\n" * 13 + "@\n", "too-many-lines", 14),
+        ("memo page off screen", ITEM, "200\n" + "行\n" * 10 + "@\n", "screen-fit", 11),
+        ("diary line off the paper", ITEM, "313\n" + "あ" * 22 + "\n@\n", "screen-fit", 2),
+        ("menu line too long", ITEM, "199\n" + "あ" * 22 + "\n@\n", "screen-fit", 2),
+        ("spaced end line", FION, "0\nあ\n@ \n@\n", "end-marker", 3),
         ("not CP932", FION, "0\n歌♫\n@\n", "encoding", 2),
         ("reads as end marker", FION, "0\n廖\n@\n", "end-marker", 2),
         ("blank line between records", FION, "0\nあ\n@\n\n1\nい\n@\n", "blank-line", 4),
@@ -125,6 +129,7 @@ class ValidatorTest(unittest.TestCase):
         cases = [
             # 24 full-width characters and one ASCII byte: exactly 49 bytes.
             (FION, "0\n" + "あ" * 24 + "!\n\n@\n49\n@\n"),
+            (ITEM, "200\n" + ("あ" * 21 + "\n") * 9 + "@\n500\n" + "あ" * 24 + "\n@\n"),
             (NPC, "137,0,1\nやあ。\nいい夜だね。\n@\n4,2,3\n" + "行\n" * 12 + "@\n"),
             (MOB, MOB_HEAD + "1,16,96,176,1.5\n20,23,0,0,1\n"),
             (WEAPON, WEAPON_HEAD + WEAPON_ROWS),

@@ -88,6 +88,9 @@ class TextTable:
     key_ranges: tuple = ()       # (low, high) per key field, None = any
     max_lines: int = TEXT_SLOTS - 1
     max_records: Optional[int] = None
+    # extra rules per record: fn(keys, body) -> [(line, rule, message)],
+    # body = [(line, text)]
+    record_rules: Optional[Callable] = None
 
 
 MAP_TABLE = "map"
@@ -181,6 +184,36 @@ def _mob_rules(rows):
     return out
 
 
+# The item menu draws the first line of these records at (100, 400) in a
+# 25-pixel font; the reading views draw page lines 40 pixels apart from
+# y = 100 in the same font, on paper that ends at the screen's edge.
+ITEM_SUMMARY_KEYS = {199} | set(range(300, 306))
+ITEM_PAGE_KEYS = set(range(200, 300)) | set(range(313, 332)) | set(range(354, 372)) \
+    | set(range(385, 404))
+SCREEN_LINE_BYTES = 42
+PAGE_LINES = 9
+
+
+def _item_rules(keys, body):
+    out = []
+    key = keys[0]
+    if key in ITEM_SUMMARY_KEYS and body:
+        n, text = body[0]
+        if len(text.encode(ENCODING, errors="replace")) > SCREEN_LINE_BYTES:
+            out.append((n, "screen-fit", f"the item menu shows this first line: at most "
+                                         f"{SCREEN_LINE_BYTES} bytes (21 full-width characters)"))
+    if key in ITEM_PAGE_KEYS:
+        if len(body) > PAGE_LINES:
+            out.append((body[PAGE_LINES][0], "screen-fit",
+                        f"a memo or diary page shows {PAGE_LINES} lines on screen, "
+                        f"this one has {len(body)}"))
+        for n, text in body:
+            if len(text.encode(ENCODING, errors="replace")) > SCREEN_LINE_BYTES:
+                out.append((n, "screen-fit", f"a page line fits the paper with at most "
+                                             f"{SCREEN_LINE_BYTES} bytes (21 full-width characters)"))
+    return out
+
+
 TABLES = {
     "character/初期キャラクター情報.csv": CsvTable(
         2, "ifffff", ("id", "maxHp", "maxStamina", "attack", "defence", "speed"),
@@ -206,7 +239,7 @@ TABLES = {
     "mob/NPC会話情報.txt": TextTable(3, (None, (0, 2), (0, 3))),
     "mob/オブジェクト会話情報.txt": TextTable(1),
     "mob/フィオン会話情報.txt": TextTable(1, ((0, 49),)),
-    "item/アイテム説明文.txt": TextTable(1, max_records=300),
+    "item/アイテム説明文.txt": TextTable(1, max_records=300, record_rules=_item_rules),
 }
 for _rel, _spec in TABLES.items():
     if isinstance(_spec, CsvTable):
@@ -396,6 +429,9 @@ def check_text_line(name, n, text):
         problems.append(Problem(name, n, "line-length",
                                 f"text line is {len(data)} bytes in Shift-JIS, at most "
                                 f"{TEXT_LINE_BYTES} fit (24 full-width characters); break it"))
+    if text != "@" and text.strip() == "@":
+        problems.append(Problem(name, n, "end-marker", "the record's end line must be '@' alone, "
+                                                       "without spaces"))
     if data[:1] == bytes([END_MARKER_BYTE]):
         problems.append(Problem(name, n, "end-marker",
                                 f"the line starts with {text[0]!r}, whose first Shift-JIS byte "
@@ -451,6 +487,9 @@ def check_text_lines(spec, lines, name):
             problems.append(Problem(name, body[spec.max_lines][0], "too-many-lines",
                                     f"record of line {start} has {len(body)} text lines, at most "
                                     f"{spec.max_lines} fit (the end marker takes the last slot)"))
+        if spec.record_rules and keys is not None:
+            problems += [Problem(name, line, rule, msg)
+                         for line, rule, msg in spec.record_rules(keys, body)]
     if spec.max_records is not None and len(records) > spec.max_records:
         problems.append(Problem(name, records[spec.max_records][0], "records",
                                 f"at most {spec.max_records} records fit the table"))
