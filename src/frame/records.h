@@ -96,6 +96,7 @@ struct GameRecords {
   Companion companion;
   CompanionWork companionWork;
   EventState event;
+  EventText eventTexts[kEventTexts];
   StoryImages storyImages;
 
   // ---- Checkpoint copies of every saved block ----

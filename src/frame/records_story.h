@@ -347,6 +347,14 @@ struct EventState {
   std::int32_t emoteCounter[4];  // per-actor emote counters of the events
 };
 
+// Dialogue of the story events, read from the event text file: one record
+// per text step, key = 100 * event + step (not saved).
+constexpr int kEventTexts = 64;
+struct EventText {
+  std::int32_t key;
+  char lines[kTextLinesPerPage][kTextLineBytes];
+};
+
 // Pictures and fonts of the story actors, windows and events.
 struct StoryImages {
   ImageHandle ghostSheet[32];      // low ghost
