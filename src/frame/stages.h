@@ -1,6 +1,6 @@
 // The operations of the other subsystems that the main loop calls, in the
 // order a frame uses them. Each subsystem defines its own; the ones still
-// being built have empty bodies in stages_pending.cpp.
+// being built have empty bodies in pending_<subsystem>.cpp.
 #pragma once
 
 namespace vsp {

@@ -1,0 +1,24 @@
+// Empty bodies for the story operations still being built.
+// Remove a line here when the subsystem defines the operation.
+#include "frame/game_state.h"
+#include "frame/stages.h"
+
+namespace vsp {
+
+void LoadStoryActorImages() {}
+void LoadMobTable() {}
+void NameNpcs() {}
+void LoadNpcTalk() {}
+void LoadObjectTalk() {}
+void LoadFionTalk() {}
+void LoadEventAssets() {}
+void UpdateCompanion() {}
+void UpdateMob(int) {}
+void UpdateFireRooms() {}
+void UpdateTraps() {}
+void ReleaseSwitches() {}
+void UpdateEvent() {}
+void DrawEvent() {}
+void DrawGuide() {}
+
+}  // namespace vsp

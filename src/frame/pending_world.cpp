@@ -1,0 +1,16 @@
+// Empty bodies for the world operations still being built.
+// Remove a line here when the subsystem defines the operation.
+#include "frame/game_state.h"
+#include "frame/stages.h"
+
+namespace vsp {
+
+void LoadTileImages() {}
+void LoadObjectImages() {}
+void LoadTrapImages() {}
+void LoadMapLayer() {}
+void LoadRoadLayer() {}
+void LoadCharacterLayer() {}
+void DrawScene() {}
+
+}  // namespace vsp
