@@ -297,7 +297,9 @@ def decode_source(data, name):
     lines = []
     for n, line in enumerate(_split_lines(text), 1):
         if line.endswith("\r"):
-            problems.append(Problem(name, n, "line-end", "source lines must end with LF alone"))
+            if not problems:   # one report is enough: usually every line has it
+                problems.append(Problem(name, n, "line-end",
+                                        "source lines must end with LF alone (not CR LF)"))
             line = line[:-1]
         if line.startswith("#"):
             continue
@@ -308,7 +310,7 @@ def decode_source(data, name):
 def decode_built(data, name):
     """Reads a built CP932 table: ([(line number, text)], problems)."""
     problems = []
-    if data and not data.endswith(b"\r\n"):
+    if data and not data.endswith(b"\n"):
         problems.append(Problem(name, data.count(b"\n") + 1, "line-end",
                                 "the last line must end with CR LF"))
     raw = data.split(b"\n")
