@@ -49,6 +49,14 @@ class GlyphCheckTest(unittest.TestCase):
             self.assertTrue(report[1].startswith(f"{talk}:4: glyph:"), report[1])
             self.assertIn("U+E000", report[1])
 
+    def test_font_without_the_face_name_is_reported(self):
+        other = "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf"
+        data_dir = os.environ.get("VSP_DATA_DIR")
+        if data_dir and os.path.exists(os.path.join(data_dir, "font", "VL-Gothic-Regular.ttf")):
+            other = os.path.join(data_dir, "font", "VL-Gothic-Regular.ttf")
+        report = check_glyphs.check(other, None, None)
+        self.assertTrue(report and ": face: " in report[0], report)
+
     def test_table_build_fails_on_a_missing_glyph(self):
         with tempfile.TemporaryDirectory() as tmp:
             tables, out = os.path.join(tmp, "tables"), os.path.join(tmp, "data")

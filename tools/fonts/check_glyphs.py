@@ -35,6 +35,16 @@ def font_codepoints(font_path):
         return set(font.getBestCmap())
 
 
+FACE_NAME = "きろ字"   # the face the game asks for when it creates its fonts
+
+
+def family_names(font_path):
+    """The family names (name ids 1 and 16) the font declares."""
+    from fontTools.ttLib import TTFont
+    with TTFont(font_path, lazy=True) as font:
+        return {str(rec) for rec in font["name"].names if rec.nameID in (1, 16)}
+
+
 def ui_string_lines(path):
     """[(line number, text)] of the UI string list."""
     out = []
@@ -82,6 +92,9 @@ def check(font_path, tables_dir=DEFAULT_TABLES, ui_strings=DEFAULT_UI_STRINGS):
     if tables_dir and os.path.isdir(tables_dir):
         sources += table_text_lines(tables_dir)
     report = []
+    if FACE_NAME not in family_names(font_path):
+        report.append(f"{font_path}: face: the font's family names lack {FACE_NAME!r}, "
+                      f"the face the game asks for")
     for c, path, n in missing_glyphs(font_codepoints(font_path), sources):
         inside = os.path.isabs(path) and path.startswith(ROOT + os.sep)
         where = os.path.relpath(path, ROOT) if inside else path
