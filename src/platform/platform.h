@@ -266,6 +266,29 @@ int SoundPlayCount(SoundHandle handle);
 int MixerVolumeFor(int volume);
 
 // ---------------------------------------------------------------------------
+// Helpers exposed for tests, tools and benchmarks
+
+// Microseconds of a performance-counter value at a frequency, without the
+// overflow of counter * 1000000 (a count since boot at 10^9 Hz overflows after
+// about 2.6 hours).
+std::int64_t MicrosFromCounter(std::uint64_t counter, std::uint64_t frequency);
+// Window backend: how late the last Present returned after its deadline, in
+// microseconds (0 when on time or not pacing).
+std::int64_t LastFrameLatenessMicros();
+// DirectInput key code (1..255) of an SDL scancode; 0 when the key has none.
+int KeyCodeForScancode(int sdlScancode);
+// How many times text was rendered afresh (misses of the text cache).
+std::int64_t TextRenderCount();
+// Family names (UTF-8) in the 'name' table of a TrueType/OpenType file.
+std::vector<std::string> FontFamilyNames(const void* data, std::size_t size);
+// First family name of the font file a font handle was made from ("" if bad).
+std::string FontFamily(FontHandle font);
+// Length of an Ogg Vorbis stream in microseconds; -1 when it cannot be read.
+std::int64_t OggDurationMicros(const void* data, std::size_t size);
+// 1 when the sound device is open, 0 when sounds run muted.
+int AudioDeviceOpen();
+
+// ---------------------------------------------------------------------------
 // Headless backend: scripted input and inspection
 
 namespace headless {

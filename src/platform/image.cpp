@@ -1,0 +1,196 @@
+// Images: PNG files loaded through the file facility into one texture per
+// file (cached by path), handed out as handles of texture + source rectangle.
+#include <SDL_image.h>
+
+#include <cmath>
+
+#include "platform/internal.h"
+
+namespace plat {
+namespace detail {
+
+void ApplyDrawState(SDL_Texture* texture) {
+  const auto& st = S();
+  // Pictures always keep their own alpha; "no blend" means full opacity.
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(st.blendMode == BlendAlpha ? st.blendParam : 255));
+  SDL_SetTextureColorMod(texture, static_cast<Uint8>(st.bright[0]), static_cast<Uint8>(st.bright[1]),
+                         static_cast<Uint8>(st.bright[2]));
+  SDL_SetTextureScaleMode(texture, st.filter == FilterBilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
+void RecordDraw(headless::DrawCall call) {
+  auto& st = S();
+  if (!CurrentSettings().recordDrawCalls) return;
+  call.blendMode = st.blendMode;
+  call.blendParam = st.blendParam;
+  call.r = st.bright[0];
+  call.g = st.bright[1];
+  call.b = st.bright[2];
+  st.drawLog.push_back(std::move(call));
+}
+
+void ReleaseImages() {
+  auto& st = S();
+  for (Texture& t : st.textures) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  }
+  st.textures.clear();
+  st.textureByPath.clear();
+  st.images.clear();
+}
+
+}  // namespace detail
+
+using detail::S;
+
+namespace {
+
+// Texture index of a file, loading it on first use; -1 on failure.
+int TextureFor(const char* path) {
+  auto& st = S();
+  if (!detail::Drawable() || !path) return -1;
+  auto it = st.textureByPath.find(path);
+  if (it != st.textureByPath.end()) return it->second;
+  std::vector<std::uint8_t> bytes;
+  if (!detail::ReadWholeFile(path, &bytes) || bytes.empty()) {
+    DebugPrintf("image not found: %s", path);
+    return -1;
+  }
+  SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+  if (!surface) {
+    DebugPrintf("image not readable: %s", path);
+    return -1;
+  }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(st.renderer, surface);
+  const int w = surface->w, h = surface->h;
+  SDL_FreeSurface(surface);
+  if (!texture) return -1;
+  st.textures.push_back(detail::Texture{texture, w, h});
+  const int index = static_cast<int>(st.textures.size()) - 1;
+  st.textureByPath.emplace(path, index);
+  return index;
+}
+
+ImageHandle AddImage(int texture, SDL_Rect src) {
+  auto& st = S();
+  st.images.push_back(detail::Image{texture, src});
+  return static_cast<ImageHandle>(st.images.size()) - 1;
+}
+
+const detail::Image* GetImage(ImageHandle handle) {
+  auto& st = S();
+  if (handle < 0 || static_cast<std::size_t>(handle) >= st.images.size()) return nullptr;
+  return &st.images[static_cast<std::size_t>(handle)];
+}
+
+int Snap(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+
+int Draw(const detail::Image* img, const SDL_Rect& dst) {
+  auto& st = S();
+  SDL_Texture* texture = st.textures[static_cast<std::size_t>(img->texture)].texture;
+  detail::ApplyDrawState(texture);
+  return SDL_RenderCopy(st.renderer, texture, &img->src, &dst) == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+ImageHandle LoadImage(const char* path) {
+  const int t = TextureFor(path);
+  if (t < 0) return -1;
+  const detail::Texture& tex = S().textures[static_cast<std::size_t>(t)];
+  return AddImage(t, SDL_Rect{0, 0, tex.width, tex.height});
+}
+
+int LoadCutImage(const char* path, int count, int across, int down, int cellW, int cellH, ImageHandle* out) {
+  if (!out || count <= 0) return -1;
+  for (int i = 0; i < count; ++i) out[i] = -1;
+  if (across <= 0 || down <= 0 || cellW <= 0 || cellH <= 0 || count > across * down) return -1;
+  const int t = TextureFor(path);
+  if (t < 0) return -1;
+  const detail::Texture& tex = S().textures[static_cast<std::size_t>(t)];
+  if (static_cast<long long>(across) * cellW > tex.width || static_cast<long long>(down) * cellH > tex.height) {
+    DebugPrintf("image too small to cut: %s", path);
+    return -1;
+  }
+  for (int i = 0; i < count; ++i) {
+    out[i] = AddImage(t, SDL_Rect{(i % across) * cellW, (i / across) * cellH, cellW, cellH});
+  }
+  return 0;
+}
+
+int ImageSize(ImageHandle handle, int* width, int* height) {
+  const detail::Image* img = GetImage(handle);
+  if (!img) return -1;
+  if (width) *width = img->src.w;
+  if (height) *height = img->src.h;
+  return 0;
+}
+
+int DrawImage(int x, int y, ImageHandle handle, int transparent) {
+  (void)transparent;
+  const detail::Image* img = GetImage(handle);
+  if (!img || !detail::Drawable()) return -1;
+  detail::RecordDraw(headless::DrawCall{headless::DrawCall::Image, handle, static_cast<float>(x),
+                                        static_cast<float>(y), static_cast<float>(x + img->src.w),
+                                        static_cast<float>(y + img->src.h)});
+  return Draw(img, SDL_Rect{x, y, img->src.w, img->src.h});
+}
+
+int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle, int transparent) {
+  (void)transparent;
+  const detail::Image* img = GetImage(handle);
+  if (!img || !detail::Drawable()) return -1;
+  detail::RecordDraw(headless::DrawCall{headless::DrawCall::Stretch, handle, x1, y1, x2, y2});
+  int l = Snap(x1), t = Snap(y1), r = Snap(x2), b = Snap(y2);
+  SDL_RendererFlip flip = SDL_FLIP_NONE;
+  if (r < l) {
+    std::swap(l, r);
+    flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_HORIZONTAL);
+  }
+  if (b < t) {
+    std::swap(t, b);
+    flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_VERTICAL);
+  }
+  if (r == l || b == t) return 0;
+  const SDL_Rect dst{l, t, r - l, b - t};
+  if (flip == SDL_FLIP_NONE) return Draw(img, dst);
+  auto& st = S();
+  SDL_Texture* texture = st.textures[static_cast<std::size_t>(img->texture)].texture;
+  detail::ApplyDrawState(texture);
+  return SDL_RenderCopyEx(st.renderer, texture, &img->src, &dst, 0.0, nullptr, flip) == 0 ? 0 : -1;
+}
+
+void SetBlend(int mode, int param) {
+  auto& st = S();
+  st.blendMode = mode == BlendAlpha ? BlendAlpha : BlendNone;
+  st.blendParam = param < 0 ? 0 : (param > 255 ? 255 : param);
+}
+
+void SetBrightness(int r, int g, int b) {
+  auto clamp = [](int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); };
+  auto& st = S();
+  st.bright[0] = clamp(r);
+  st.bright[1] = clamp(g);
+  st.bright[2] = clamp(b);
+}
+
+void SetFilter(int mode) { S().filter = mode == FilterBilinear ? FilterBilinear : FilterNearest; }
+
+void SetClip(int x1, int y1, int x2, int y2) {
+  auto& st = S();
+  st.clipOn = true;
+  st.clip = SDL_Rect{x1, y1, x2 > x1 ? x2 - x1 : 0, y2 > y1 ? y2 - y1 : 0};
+  detail::ApplyClip();
+}
+
+void ResetClip() {
+  S().clipOn = false;
+  detail::ApplyClip();
+}
+
+Color MakeColor(int r, int g, int b) {
+  return (static_cast<Color>(r & 255) << 16) | (static_cast<Color>(g & 255) << 8) | static_cast<Color>(b & 255);
+}
+
+}  // namespace plat

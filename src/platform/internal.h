@@ -1,0 +1,164 @@
+// Shared state of the platform layer's source files. Only src/platform/*.cpp
+// include this (and SDL).
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plat::detail {
+
+struct Texture {
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
+struct Image {
+  int texture = -1;  // index into State::textures
+  SDL_Rect src{};
+};
+
+struct RegisteredFont {
+  std::shared_ptr<std::vector<std::uint8_t>> bytes;
+  std::vector<std::string> families;  // UTF-8
+};
+
+struct Font {
+  TTF_Font* body = nullptr;
+  TTF_Font* edge = nullptr;  // only for the edge types
+  int size = 0;
+  int type = 0;
+  std::shared_ptr<std::vector<std::uint8_t>> bytes;  // keeps the font data alive
+};
+
+struct TextKey {
+  int font;
+  Color color;
+  Color edge;
+  std::string bytes;
+  bool operator<(const TextKey& o) const {
+    if (font != o.font) return font < o.font;
+    if (color != o.color) return color < o.color;
+    if (edge != o.edge) return edge < o.edge;
+    return bytes < o.bytes;
+  }
+};
+
+struct TextEntry {
+  SDL_Texture* texture = nullptr;
+  int width = 0, height = 0;
+  int offset = 0;  // the texture's top-left is (x - offset, y - offset)
+  std::list<TextKey>::iterator lru;
+};
+
+struct Voice {
+  int channel = -1;           // mixer channel, -1 none
+  std::int64_t start = 0;     // muted mixer: start time in micros
+  bool active = false;        // muted mixer: started and not stopped
+  bool loop = false;
+};
+
+struct Sound {
+  Mix_Chunk* chunk = nullptr;
+  std::string path;
+  std::int64_t durationMicros = 0;
+  std::vector<Voice> voices;
+  int next = 0;
+  int volume = 255;
+  int plays = 0;
+};
+
+struct Pad {
+  SDL_GameController* controller = nullptr;
+  SDL_Joystick* joystick = nullptr;
+  SDL_JoystickID id = -1;
+};
+
+constexpr std::size_t kTextCacheLimit = 512;
+constexpr std::size_t kDebugLines = 20;
+
+struct State {
+  bool initialised = false;
+  bool shutDown = false;  // Shutdown called since the last Init
+  bool quit = false;
+  bool headless = false;
+
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* backTarget = nullptr;  // window backend
+  SDL_Surface* backSurface = nullptr;  // headless backend
+
+  std::int64_t frames = 0;
+  // Frame pacing (window backend).
+  std::int64_t paceAnchor = 0;
+  std::int64_t paceFrame = 0;
+  std::int64_t lastLateness = 0;
+
+  // Drawing state.
+  int blendMode = BlendNone;
+  int blendParam = 255;
+  int bright[3] = {255, 255, 255};
+  int filter = FilterNearest;
+  bool clipOn = false;
+  SDL_Rect clip{};
+
+  std::vector<Texture> textures;
+  std::unordered_map<std::string, int> textureByPath;
+  std::vector<Image> images;
+
+  std::vector<RegisteredFont> registeredFonts;
+  std::vector<Font> fonts;
+  std::map<TextKey, TextEntry> textCache;
+  std::list<TextKey> textLru;  // front = most recent
+  std::int64_t textRenders = 0;
+  int consoleFont = -2;  // -2 not tried yet, -1 unavailable
+
+  std::vector<Sound> sounds;
+  bool audioOpen = false;
+  bool audioFailureLogged = false;
+  std::vector<std::pair<int, int>> channelOwner;  // (sound, voice) per channel
+
+  std::array<Pad, 4> pads{};
+  std::array<std::uint8_t, 256> scriptedKeys{};
+  std::array<int, 4> scriptedPads{};
+  std::vector<headless::DrawCall> drawLog;
+
+  std::vector<std::string> debugLines;
+  std::vector<std::string> messageBoxes;
+};
+
+State& S();
+Settings& MutableSettings();
+
+// Drawing helpers shared by images and text.
+void ApplyClip();
+bool Drawable();
+void ApplyDrawState(SDL_Texture* texture);
+void RecordDraw(headless::DrawCall call);
+
+// Files: reads a whole file through the file facility (archive or loose).
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>* out);
+void ResetFiles();
+
+// Fonts and text.
+void DrawDebugConsole();
+void ReleaseText();
+void ReleaseImages();
+void ReleaseSounds();
+void OpenAudio();
+void ReleasePads();
+void HandlePadEvent(const SDL_Event& e);
+
+}  // namespace plat::detail

@@ -1,0 +1,228 @@
+// Sounds: each file is one decoded Mix_Chunk played on a ring of voices.
+// Without an audio device (or in the headless backend) the mixer is silent
+// but keeps the same state: a voice "plays" for the sound's length in clock
+// time, and a looping voice until it is stopped.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/internal.h"
+
+namespace plat {
+
+using detail::S;
+
+namespace {
+
+constexpr int kMixerChannels = 64;
+
+detail::Sound* GetSound(SoundHandle handle) {
+  auto& st = S();
+  if (handle < 0 || static_cast<std::size_t>(handle) >= st.sounds.size()) return nullptr;
+  detail::Sound& s = st.sounds[static_cast<std::size_t>(handle)];
+  return s.voices.empty() ? nullptr : &s;
+}
+
+// Whether the voice still owns its mixer channel (the channel may have been
+// reused by another sound after the voice finished).
+bool OwnsChannel(SoundHandle handle, int voice, const detail::Voice& v) {
+  const auto& owners = S().channelOwner;
+  return v.channel >= 0 && static_cast<std::size_t>(v.channel) < owners.size() &&
+         owners[static_cast<std::size_t>(v.channel)] == std::make_pair(static_cast<int>(handle), voice);
+}
+
+bool VoicePlaying(SoundHandle handle, int index, const detail::Sound& s) {
+  const detail::Voice& v = s.voices[static_cast<std::size_t>(index)];
+  if (S().audioOpen && s.chunk) {
+    return OwnsChannel(handle, index, v) && Mix_Playing(v.channel) && Mix_GetChunk(v.channel) == s.chunk;
+  }
+  if (!v.active) return false;
+  return v.loop || NowMicros() - v.start < s.durationMicros;
+}
+
+void StopVoice(SoundHandle handle, int index, detail::Sound& s) {
+  detail::Voice& v = s.voices[static_cast<std::size_t>(index)];
+  if (S().audioOpen && OwnsChannel(handle, index, v)) {
+    Mix_HaltChannel(v.channel);
+    S().channelOwner[static_cast<std::size_t>(v.channel)] = {-1, -1};
+  }
+  v = detail::Voice{};
+}
+
+std::uint64_t Le(const std::uint8_t* p, int bytes) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+  return v;
+}
+
+}  // namespace
+
+int MixerVolumeFor(int volume) {
+  if (volume <= 0) return 0;
+  if (volume >= 255) return MIX_MAX_VOLUME;
+  return static_cast<int>(std::lround(MIX_MAX_VOLUME * std::pow(volume / 255.0, 2.5)));
+}
+
+std::int64_t OggDurationMicros(const void* data, std::size_t size) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  if (!p) return -1;
+  std::size_t pos = 0;
+  std::uint32_t serial = 0;
+  std::uint64_t rate = 0;
+  std::uint64_t lastGranule = 0;
+  bool first = true;
+  while (pos + 27 <= size) {
+    if (std::memcmp(p + pos, "OggS", 4) != 0) break;
+    const std::uint8_t segments = p[pos + 26];
+    if (pos + 27 + segments > size) break;
+    std::size_t body = 0;
+    for (int i = 0; i < segments; ++i) body += p[pos + 27 + i];
+    const std::size_t payload = pos + 27 + segments;
+    if (payload + body > size) break;
+    const std::uint32_t pageSerial = static_cast<std::uint32_t>(Le(p + pos + 14, 4));
+    if (first) {
+      // The identification header: packet type 1, "vorbis", version,
+      // channels, then the sample rate.
+      if (body < 16 || p[payload] != 1 || std::memcmp(p + payload + 1, "vorbis", 6) != 0) return -1;
+      rate = Le(p + payload + 12, 4);
+      serial = pageSerial;
+      first = false;
+    } else if (pageSerial == serial) {
+      const std::uint64_t granule = Le(p + pos + 6, 8);
+      if (granule != ~0ull) lastGranule = granule;
+    }
+    pos = payload + body;
+  }
+  if (rate == 0) return -1;
+  return static_cast<std::int64_t>(lastGranule / rate * 1000000 + lastGranule % rate * 1000000 / rate);
+}
+
+namespace detail {
+
+void OpenAudio() {
+  auto& st = S();
+  st.audioOpen = false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (!st.audioFailureLogged) {
+      std::fprintf(stderr, "platform: no audio device (%s); sound is muted\n", Mix_GetError());
+      st.audioFailureLogged = true;
+    }
+    return;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  Mix_AllocateChannels(kMixerChannels);
+  st.channelOwner.assign(kMixerChannels, {-1, -1});
+  st.audioOpen = true;
+}
+
+void ReleaseSounds() {
+  auto& st = S();
+  if (st.audioOpen) Mix_HaltChannel(-1);
+  for (Sound& s : st.sounds) {
+    if (s.chunk) Mix_FreeChunk(s.chunk);
+  }
+  st.sounds.clear();
+  st.channelOwner.assign(st.channelOwner.size(), {-1, -1});
+}
+
+}  // namespace detail
+
+int AudioDeviceOpen() { return S().audioOpen ? 1 : 0; }
+
+SoundHandle LoadSound(const char* path, int buffers) {
+  auto& st = S();
+  if (!st.initialised || !path) return -1;
+  std::vector<std::uint8_t> bytes;
+  if (!detail::ReadWholeFile(path, &bytes) || bytes.empty()) {
+    DebugPrintf("sound not found: %s", path);
+    return -1;
+  }
+  detail::Sound s;
+  s.path = path;
+  s.durationMicros = OggDurationMicros(bytes.data(), bytes.size());
+  if (st.audioOpen) {
+    s.chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    if (!s.chunk) {
+      DebugPrintf("sound not readable: %s", path);
+      return -1;
+    }
+  } else if (s.durationMicros < 0) {
+    DebugPrintf("sound not readable: %s", path);
+    return -1;
+  }
+  s.voices.resize(static_cast<std::size_t>(std::max(1, buffers)));
+  st.sounds.push_back(std::move(s));
+  return static_cast<SoundHandle>(st.sounds.size()) - 1;
+}
+
+int PlaySound(SoundHandle handle, int mode, int restart) {
+  auto& st = S();
+  detail::Sound* s = GetSound(handle);
+  if (!s) return -1;
+  if (!restart && IsSoundPlaying(handle) == 1) return 0;
+  const int index = s->next;
+  s->next = (s->next + 1) % static_cast<int>(s->voices.size());
+  StopVoice(handle, index, *s);
+  detail::Voice& v = s->voices[static_cast<std::size_t>(index)];
+  v.loop = mode == PlayLoop;
+  v.active = true;
+  v.start = NowMicros();
+  ++s->plays;
+  if (st.audioOpen && s->chunk) {
+    const int channel = Mix_PlayChannel(-1, s->chunk, v.loop ? -1 : 0);
+    if (channel >= 0) {
+      Mix_Volume(channel, MixerVolumeFor(s->volume));
+      v.channel = channel;
+      if (static_cast<std::size_t>(channel) < st.channelOwner.size()) {
+        st.channelOwner[static_cast<std::size_t>(channel)] = {handle, index};
+      }
+    }
+  }
+  return 0;
+}
+
+int StopSound(SoundHandle handle) {
+  detail::Sound* s = GetSound(handle);
+  if (!s) return -1;
+  for (int i = 0; i < static_cast<int>(s->voices.size()); ++i) StopVoice(handle, i, *s);
+  return 0;
+}
+
+int IsSoundPlaying(SoundHandle handle) {
+  const detail::Sound* s = GetSound(handle);
+  if (!s) return -1;
+  for (int i = 0; i < static_cast<int>(s->voices.size()); ++i) {
+    if (VoicePlaying(handle, i, *s)) return 1;
+  }
+  return 0;
+}
+
+int SetSoundVolume(int volume, SoundHandle handle) {
+  detail::Sound* s = GetSound(handle);
+  if (!s) return -1;
+  s->volume = volume < 0 ? 0 : (volume > 255 ? 255 : volume);
+  if (S().audioOpen) {
+    for (int i = 0; i < static_cast<int>(s->voices.size()); ++i) {
+      const detail::Voice& v = s->voices[static_cast<std::size_t>(i)];
+      if (OwnsChannel(handle, i, v)) Mix_Volume(v.channel, MixerVolumeFor(s->volume));
+    }
+  }
+  return 0;
+}
+
+int SoundVolume(SoundHandle handle) {
+  const detail::Sound* s = GetSound(handle);
+  return s ? s->volume : -1;
+}
+
+std::string SoundPath(SoundHandle handle) {
+  const detail::Sound* s = GetSound(handle);
+  return s ? s->path : std::string();
+}
+
+int SoundPlayCount(SoundHandle handle) {
+  const detail::Sound* s = GetSound(handle);
+  return s ? s->plays : 0;
+}
+
+}  // namespace plat
