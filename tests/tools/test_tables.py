@@ -93,6 +93,8 @@ class ValidatorTest(unittest.TestCase):
         ("blank line between records", FION, "0\nあ\n@\n\n1\nい\n@\n", "blank-line", 4),
         ("NPC key without page", NPC, "137,1\nやあ\n@\n", "key", 1),
         ("NPC chapter out of range", NPC, "137,3,1\nやあ\n@\n", "key", 1),
+        ("unknown NPC code", NPC, "150,0,1\nやあ\n@\n", "key", 1),
+        ("unknown object code", "mob/オブジェクト会話情報.txt", "418\nやあ\n@\n", "key", 1),
         ("Fion id out of range", FION, "50\nあ\n@\n", "key", 1),
         ("text key not a number", ITEM, "鍵\nあ\n@\n", "key", 1),
         ("duplicate key", ITEM, "301\nあ\n@\n301\nい\n@\n", "duplicate", 4),

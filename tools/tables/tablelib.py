@@ -85,7 +85,7 @@ class CsvTable:
 @dataclass(frozen=True)
 class TextTable:
     key_fields: int              # integer fields on the key line
-    key_ranges: tuple = ()       # (low, high) per key field, None = any
+    key_ranges: tuple = ()       # per key field: (low, high), a frozenset of codes, or None
     max_lines: int = TEXT_SLOTS - 1
     max_records: Optional[int] = None
     # extra rules per record: fn(keys, body) -> [(line, rule, message)],
@@ -214,6 +214,12 @@ def _item_rules(keys, body):
     return out
 
 
+# Codes of the talking characters (138..140 and 142..144 are 137 and 141
+# seen from other sides) and of the examinable objects.
+NPC_CODES = frozenset({4, 121, 122} | set(range(137, 146)))
+OBJECT_CODES = frozenset({401, 404, 411, 413, 415, 416, 417, 441, 444, 445, 447}
+                         | set(range(419, 441)))
+
 TABLES = {
     "character/初期キャラクター情報.csv": CsvTable(
         2, "ifffff", ("id", "maxHp", "maxStamina", "attack", "defence", "speed"),
@@ -236,8 +242,8 @@ TABLES = {
     "mob/モンスター情報.csv": CsvTable(
         2, "iiiif", ("kind", "bodyRadius", "noticeRadius", "chaseRadius", "walkSpeed"),
         rules=_mob_rules),
-    "mob/NPC会話情報.txt": TextTable(3, (None, (0, 2), (0, 3))),
-    "mob/オブジェクト会話情報.txt": TextTable(1),
+    "mob/NPC会話情報.txt": TextTable(3, (NPC_CODES, (0, 2), (0, 3))),
+    "mob/オブジェクト会話情報.txt": TextTable(1, (OBJECT_CODES,)),
     "mob/フィオン会話情報.txt": TextTable(1, ((0, 49),)),
     "item/アイテム説明文.txt": TextTable(1, max_records=300, record_rules=_item_rules),
 }
@@ -415,7 +421,10 @@ def _parse_key(spec, text):
         return None, f"key line must hold integers only, not {text!r}"
     keys = tuple(int(f) for f in fields)
     for i, (k, rng) in enumerate(zip(keys, spec.key_ranges)):
-        if rng is not None and not rng[0] <= k <= rng[1]:
+        if isinstance(rng, frozenset):
+            if k not in rng:
+                return None, f"key field {i + 1} is {k}, not one of the codes the game uses"
+        elif rng is not None and not rng[0] <= k <= rng[1]:
             return None, f"key field {i + 1} is {k}, outside {rng[0]}..{rng[1]}"
     return keys, None
 
