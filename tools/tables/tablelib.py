@@ -165,9 +165,11 @@ def _bullet_rules(rows):
     if across <= clear:
         out.append((line, "turret-shot", f"muzzleAcross {across:g} must exceed 24 + radius - speed "
                                          f"= {clear:g} so the shot clears its turret"))
-    if along / 2 + radius > 24:
-        out.append((line, "turret-shot", "muzzleAlong / 2 + radius must stay within 24 so "
-                                         "vertical shots stay inside their column"))
+    # The wall test counts a touch (distance equal to the radius) as contact.
+    if along / 2 + radius >= 24:
+        out.append((line, "turret-shot", "muzzleAlong / 2 + radius must stay below 24 so "
+                                         "vertical shots fly clear of the walls beside "
+                                         "their column"))
     return out
 
 
