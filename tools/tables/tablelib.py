@@ -44,7 +44,7 @@ Command line:  tablelib.py check FILE...   (exit status 1 on problems)
 import os
 import re
 import sys
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from typing import Callable, Optional
 
 ENCODING = "cp932"
