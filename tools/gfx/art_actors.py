@@ -547,7 +547,8 @@ def low_ghost(yaw, frame, scale=1.0, arms_out=False):
         t = i / (lobes * 2)
         x = cx - r - 1 + tail * 0.2 + t * (2 * r + 2) + tail * (1 - abs(2 * t - 1)) * 0.5
         wave = 2 if (i + frame) % 2 == 0 else -1
-        pts.append((x + tail * 0.5, hem_y + wave))
+        sway = (0, -1, 0, 1)[frame]  # the hem swings as it drifts
+        pts.append((x + tail * 0.5 + sway * 2 * t, hem_y + wave))
     pts.append((cx + r, cy))
     S.poly(img, pts, col["base"])
     # shading: right flank and the hem
