@@ -23,9 +23,9 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "fonts"))
 import tablelib  # noqa: E402
 
 # Tables the build must find among the sources.
-REQUIRED = [rel for rel, spec in tablelib.TABLES.items() if isinstance(spec, tablelib.CsvTable)]
+REQUIRED = [rel for rel, layout in tablelib.TABLES.items() if isinstance(layout, tablelib.CsvTable)]
 # Tables the game loads that may still be missing while they are being written.
-EXPECTED = [rel for rel, spec in tablelib.TABLES.items() if isinstance(spec, tablelib.TextTable)]
+EXPECTED = [rel for rel, layout in tablelib.TABLES.items() if isinstance(layout, tablelib.TextTable)]
 
 
 def find_sources(tables_dir):

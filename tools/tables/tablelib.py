@@ -37,7 +37,7 @@ API (everything returns a list of Problem; an empty list means valid):
   convert(lines)                   -> bytes      (CP932, CR LF everywhere)
   text_lines(relpath, lines)       -> [(line number, text)]
       the text lines of a text table (no keys, no "@"), for the glyph check.
-  spec_for(relpath)                -> CsvTable, TextTable or MAP_TABLE
+  layout_for(relpath)                -> CsvTable, TextTable or MAP_TABLE
 
 Command line:  tablelib.py check FILE...   (exit status 1 on problems)
 """
@@ -249,9 +249,9 @@ TABLES = {
     "mob/フィオン会話情報.txt": TextTable(1, ((0, 49),)),
     "item/アイテム説明文.txt": TextTable(1, max_records=300, record_rules=_item_rules),
 }
-for _rel, _spec in TABLES.items():
-    if isinstance(_spec, CsvTable):
-        assert len(_spec.columns) == len(_spec.names), _rel
+for _rel, _layout in TABLES.items():
+    if isinstance(_layout, CsvTable):
+        assert len(_layout.columns) == len(_layout.names), _rel
 
 MAP_FILES = (
     "map/ストーリー用初期マップ.csv",
@@ -264,7 +264,7 @@ MAP_FILES = (
 GENERIC_TEXT = TextTable(key_fields=0)
 
 
-def spec_for(relpath):
+def layout_for(relpath):
     """The layout of the table at relpath (relative to excel/), or None."""
     relpath = relpath.replace(os.sep, "/")
     if relpath in TABLES:
@@ -365,11 +365,11 @@ def _cp932_ok(c):
         return False
 
 
-def check_csv_lines(spec, lines, name):
+def check_csv_lines(layout, lines, name):
     problems = []
-    header, body = lines[:spec.header_lines], lines[spec.header_lines:]
-    if len(header) < spec.header_lines:
-        return [Problem(name, 0, "header", f"needs {spec.header_lines} header lines")]
+    header, body = lines[:layout.header_lines], lines[layout.header_lines:]
+    if len(header) < layout.header_lines:
+        return [Problem(name, 0, "header", f"needs {layout.header_lines} header lines")]
     for n, text in header:
         problems += _encodable(name, n, text, "header line")[0]
     rows = []
@@ -379,14 +379,14 @@ def check_csv_lines(spec, lines, name):
                                                            "read it as a row of zeros)"))
             continue
         fields = text.split(",")
-        if len(fields) != len(spec.columns):
+        if len(fields) != len(layout.columns):
             problems.append(Problem(name, n, "columns", f"{len(fields)} fields, the table has "
-                                                        f"{len(spec.columns)} columns "
-                                                        f"({', '.join(spec.names)})"))
+                                                        f"{len(layout.columns)} columns "
+                                                        f"({', '.join(layout.names)})"))
             continue
         values, ok = [], True
-        for col, (kind, value) in enumerate(zip(spec.columns, fields)):
-            cname = spec.names[col]
+        for col, (kind, value) in enumerate(zip(layout.columns, fields)):
+            cname = layout.names[col]
             if len(value.encode(ENCODING, errors="replace")) > FIELD_BYTES:
                 problems.append(Problem(name, n, "field-length",
                                         f"column {col} ({cname}) is longer than {FIELD_BYTES} bytes"))
@@ -403,26 +403,26 @@ def check_csv_lines(spec, lines, name):
         if ok:
             rows.append((n, values))
     count = len(body)
-    if count < spec.min_rows:
-        problems.append(Problem(name, 0, "rows", f"needs at least {spec.min_rows} rows, has {count}"))
-    if spec.max_rows is not None and count > spec.max_rows:
-        problems.append(Problem(name, body[spec.max_rows][0], "rows",
-                                f"at most {spec.max_rows} rows fit the table"))
-    if spec.rules and not problems:
-        problems += [Problem(name, line, rule, msg) for line, rule, msg in spec.rules(rows)]
+    if count < layout.min_rows:
+        problems.append(Problem(name, 0, "rows", f"needs at least {layout.min_rows} rows, has {count}"))
+    if layout.max_rows is not None and count > layout.max_rows:
+        problems.append(Problem(name, body[layout.max_rows][0], "rows",
+                                f"at most {layout.max_rows} rows fit the table"))
+    if layout.rules and not problems:
+        problems += [Problem(name, line, rule, msg) for line, rule, msg in layout.rules(rows)]
     return problems
 
 
-def _parse_key(spec, text):
+def _parse_key(layout, text):
     """Integer fields of a key line, or an error message."""
     fields = text.split(",")
-    if spec.key_fields and len(fields) != spec.key_fields:
-        return None, (f"key line must hold {spec.key_fields} integer field"
-                      f"{'s' if spec.key_fields > 1 else ''} separated by commas, not {text!r}")
+    if layout.key_fields and len(fields) != layout.key_fields:
+        return None, (f"key line must hold {layout.key_fields} integer field"
+                      f"{'s' if layout.key_fields > 1 else ''} separated by commas, not {text!r}")
     if not all(_INT.match(f) for f in fields):
         return None, f"key line must hold integers only, not {text!r}"
     keys = tuple(int(f) for f in fields)
-    for i, (k, rng) in enumerate(zip(keys, spec.key_ranges)):
+    for i, (k, rng) in enumerate(zip(keys, layout.key_ranges)):
         if isinstance(rng, frozenset):
             if k not in rng:
                 return None, f"key field {i + 1} is {k}, not one of the codes the game uses"
@@ -452,7 +452,7 @@ def check_text_line(name, n, text):
     return problems
 
 
-def _walk_text(spec, lines, name):
+def _walk_text(layout, lines, name):
     """Splits a text table into records: (records, problems).
 
     records: [(key line number, keys, [(line number, text)])]."""
@@ -468,7 +468,7 @@ def _walk_text(spec, lines, name):
             if text == "@":
                 problems.append(Problem(name, n, "record", "'@' without a record before it"))
                 continue
-            keys, err = _parse_key(spec, text)
+            keys, err = _parse_key(layout, text)
             if err:
                 problems.append(Problem(name, n, "key", err))
                 keys = None
@@ -491,21 +491,21 @@ def _walk_text(spec, lines, name):
     return records, problems
 
 
-def check_text_lines(spec, lines, name):
-    records, problems = _walk_text(spec, lines, name)
+def check_text_lines(layout, lines, name):
+    records, problems = _walk_text(layout, lines, name)
     for start, keys, body in records:
         for n, text in body:
             problems += check_text_line(name, n, text)
-        if len(body) > spec.max_lines:
-            problems.append(Problem(name, body[spec.max_lines][0], "too-many-lines",
+        if len(body) > layout.max_lines:
+            problems.append(Problem(name, body[layout.max_lines][0], "too-many-lines",
                                     f"record of line {start} has {len(body)} text lines, at most "
-                                    f"{spec.max_lines} fit (the end marker takes the last slot)"))
-        if spec.record_rules and keys is not None:
+                                    f"{layout.max_lines} fit (the end marker takes the last slot)"))
+        if layout.record_rules and keys is not None:
             problems += [Problem(name, line, rule, msg)
-                         for line, rule, msg in spec.record_rules(keys, body)]
-    if spec.max_records is not None and len(records) > spec.max_records:
-        problems.append(Problem(name, records[spec.max_records][0], "records",
-                                f"at most {spec.max_records} records fit the table"))
+                         for line, rule, msg in layout.record_rules(keys, body)]
+    if layout.max_records is not None and len(records) > layout.max_records:
+        problems.append(Problem(name, records[layout.max_records][0], "records",
+                                f"at most {layout.max_records} records fit the table"))
     return problems
 
 
@@ -550,24 +550,24 @@ def check_map_file(path):
 
 def check_lines(relpath, lines, name):
     """Checks the lines (comments already dropped) of the table at relpath."""
-    spec = spec_for(relpath)
-    if spec is None:
+    layout = layout_for(relpath)
+    if layout is None:
         return [Problem(name, 0, "unknown-table",
                         f"no known table layout for {relpath}; add it to TABLES in "
                         f"tools/tables/tablelib.py")]
-    if spec == MAP_TABLE:
+    if layout == MAP_TABLE:
         return check_map_lines(lines, name)
-    if isinstance(spec, CsvTable):
-        return check_csv_lines(spec, lines, name)
-    return check_text_lines(spec, lines, name)
+    if isinstance(layout, CsvTable):
+        return check_csv_lines(layout, lines, name)
+    return check_text_lines(layout, lines, name)
 
 
 def text_lines(relpath, lines):
     """The text lines of a text table: [(line number, text)], keys and '@' left out."""
-    spec = spec_for(relpath)
-    if not isinstance(spec, TextTable):
+    layout = layout_for(relpath)
+    if not isinstance(layout, TextTable):
         return []
-    records, _ = _walk_text(spec, lines, relpath)
+    records, _ = _walk_text(layout, lines, relpath)
     return [item for _, _, body in records for item in body]
 
 
@@ -592,7 +592,7 @@ def check_file(path, relpath=None):
     relpath = relpath or guess_relpath(path)
     with open(path, "rb") as f:
         data = f.read()
-    if spec_for(relpath) == MAP_TABLE and b"#" not in data:
+    if layout_for(relpath) == MAP_TABLE and b"#" not in data:
         return check_map_file(path)
     # Sources never hold CR; a built file is CP932 (not UTF-8 unless it is
     # plain ASCII, and then it has CR LF line ends).
