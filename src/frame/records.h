@@ -105,6 +105,23 @@ struct GameRecords {
 static_assert(std::is_trivially_copyable_v<GameRecords>);
 static_assert(std::is_standard_layout_v<GameRecords>);
 
+// Records whose bytes are written to files as they lie in memory.
+template <typename T>
+constexpr bool kIsFileRecord = std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>;
+static_assert(kIsFileRecord<OptionBlock> && kIsFileRecord<Character> && kIsFileRecord<Bullet> &&
+              kIsFileRecord<StoryStateBlock> && kIsFileRecord<Companion> &&
+              kIsFileRecord<TalkObject> && kIsFileRecord<NpcRecord> && kIsFileRecord<Mob> &&
+              kIsFileRecord<TrapObject> && kIsFileRecord<CellMap> && kIsFileRecord<SlotSummary> &&
+              kIsFileRecord<RankTable>);
+
+// Sizes of the small files.
+constexpr std::uint32_t kOptionFileSize = 236;   // data/option/option_data.dat
+constexpr std::uint32_t kSummaryFileSize = 96;   // data/save/display_save_data.dat
+constexpr std::uint32_t kScoreFileSize = 320;    // data/save/score_save_data.dat
+static_assert(sizeof(OptionBlock) == kOptionFileSize);
+static_assert(sizeof(SlotListState::summaries) == kSummaryFileSize);
+static_assert(sizeof(RankTable) == kScoreFileSize);
+
 // ---------------------------------------------------------------------------
 // The story slot file: data/save/save_data_N.dat, the blocks below in order,
 // no header. The save code walks this table.
