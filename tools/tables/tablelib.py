@@ -34,10 +34,11 @@ API (everything returns a list of Problem; an empty list means valid):
       path when not given.
   check_map_lines(lines, name)     -> problems   (the map-layer format)
   check_map_file(path)             -> problems
+  check_text_line(name, n, text)   -> problems of one text line
   convert(lines)                   -> bytes      (CP932, CR LF everywhere)
   text_lines(relpath, lines)       -> [(line number, text)]
       the text lines of a text table (no keys, no "@"), for the glyph check.
-  layout_for(relpath)                -> CsvTable, TextTable or MAP_TABLE
+  layout_for(relpath)              -> CsvTable, TextTable or MAP_TABLE
 
 Command line:  tablelib.py check FILE...   (exit status 1 on problems)
 """
