@@ -22,8 +22,6 @@ int RankingInput(int) {
   Story().rankingOpen = 0;
   return 1;
 }
-void OptionsInput(int) { G().rec.title.menuState = 0; }
-void DrawOptions() {}
 int LoadList(int) {
   G().rec.title.loadListOpen = 0;
   return 0;
