@@ -259,9 +259,16 @@ def figure(ch, yaw, bob=0, stride=0.0, lift=False, arms=None, head_turn=0,
         hand = (cx + hx, top + 2 + drop)
         sleeve = body["dark"] if behind else body["base"]
         elbow = ((shoulder[0] + hand[0]) / 2, (shoulder[1] + hand[1]) / 2)
-        _limb(img, shoulder, elbow, 3, sleeve)
-        _limb(img, elbow, hand, 3 if ch["kind"] == "coat" else 2, sleeve)
+        fore = 3 if ch["kind"] == "coat" else 2
         skin = ch["skin"]["dark"] if behind else ch["skin"]["base"]
+        if not behind:
+            # a dark edge keeps the sleeve readable against the same-coloured body
+            edge = S.shade(body["dark"], 0.7)
+            _limb(img, shoulder, elbow, 5, edge)
+            _limb(img, elbow, hand, fore + 2, edge)
+            S.ellipse(img, (hand[0] - 2, hand[1] - 2, hand[0] + 2, hand[1] + 2), edge)
+        _limb(img, shoulder, elbow, 3, sleeve)
+        _limb(img, elbow, hand, fore, sleeve)
         S.ellipse(img, (hand[0] - 1, hand[1] - 1, hand[0] + 1, hand[1] + 1), skin)
         _ = lat
 
@@ -495,8 +502,8 @@ def fion_stance_sheet():
     yaw = 72
     cells = [
         figure(ch, yaw, bob=-1, arms=((0, 9), (0, 9))),                      # drawing himself up
-        figure(ch, yaw, stride=0.8, arms=((5, 3), (3, 5)), sit=1),           # on guard
-        figure(ch, yaw, stride=0.8, arms=((5, 4), (3, 6)), sit=2),           # guard / breath
+        figure(ch, yaw, stride=0.8, arms=((7, 3), (8, 4)), sit=1),           # on guard
+        figure(ch, yaw, stride=0.8, arms=((7, 4), (8, 6)), sit=2),           # guard / breath
         shift(shear(figure(ch, yaw, stride=-0.6, arms=((-2, -4), (4, 2)), eyes="closed",
                            mouth="open"), -0.12), -3, 0),                    # knocked back
         figure(ch, yaw, stride=0.8, arms=((4, 6), (2, 7))),                  # spare
@@ -590,7 +597,7 @@ def ghost_sheet():
 
 def clinging_ghost():
     """One small low ghost hugging whoever it clings to."""
-    return low_ghost(20, 2, scale=0.6, arms_out=True)
+    return low_ghost(20, 2, scale=0.85, arms_out=True)
 
 
 # --- window icon ----------------------------------------------------------------
