@@ -441,10 +441,10 @@ def jump_sheet(ch):
             for k in (0, 1):
                 if not falling:
                     im = figure(ch, 90, bob=-2 - k, stride=0.6, lift=True,
-                                arms=((5, -5 + k), (3, -4 + k)), hair_flow=-2)
+                                arms=((9, -2 + k), (7, -1 + k)), hair_flow=-2)
                 else:
                     im = figure(ch, 90, bob=-1 + k, stride=-0.4,
-                                arms=((6, -2 - k), (-4, -3 - k)), hem_flare=2 + k, hair_flow=3)
+                                arms=((11, -9 - k), (-9, -8 - k)), hem_flare=2 + k, hair_flow=3)
                 cells.append(mirror_if(im, left))
     return sheet(cells, 2)
 
@@ -670,7 +670,7 @@ def review_sheet(entries, path, scale=3):
     label_w = 80
     blocks = []
     for rel, img, (cw, ch), rows in entries:
-        sc = scale if img.width * scale <= 700 else max(1, 700 // img.width)
+        sc = scale if img.width * scale <= 1100 else 2
         big = img.resize((img.width * sc, img.height * sc), Image.NEAREST)
         arr = np.array(img).astype(np.float32)
         arr[:, :, :3] *= 175 / 255.0
