@@ -248,7 +248,6 @@ def figure(ch, yaw, bob=0, stride=0.0, lift=False, arms=None, head_turn=0,
 
     # arms behind the body
     def arm(i, behind):
-        lat = sw + 1 if i == 1 else -(sw + 1)
         fwd, drop = arms[i]
         sx, sdep = _proj(yaw, (ch["shoulder"] + 0.5) * (1 if i == 1 else -1), 0)
         hx, hdep = _proj(yaw, (ch["shoulder"] + 1.0) * (1 if i == 1 else -1), fwd)
@@ -270,7 +269,6 @@ def figure(ch, yaw, bob=0, stride=0.0, lift=False, arms=None, head_turn=0,
         _limb(img, shoulder, elbow, 3, sleeve)
         _limb(img, elbow, hand, fore, sleeve)
         S.ellipse(img, (hand[0] - 1, hand[1] - 1, hand[0] + 1, hand[1] + 1), skin)
-        _ = lat
 
     for i in (0, 1):
         arm(i, behind=True)
@@ -385,10 +383,8 @@ def shear(img, k, base=44):
 
 def shift(img, dx, dy):
     out = S.canvas(img.width, img.height)
-    out.alpha_composite(img, dest=(0, 0)) if (dx, dy) == (0, 0) else None
-    if (dx, dy) != (0, 0):
-        src = img.crop((max(0, -dx), max(0, -dy), img.width - max(0, dx), img.height - max(0, dy)))
-        out.alpha_composite(src, dest=(max(0, dx), max(0, dy)))
+    src = img.crop((max(0, -dx), max(0, -dy), img.width - max(0, dx), img.height - max(0, dy)))
+    out.alpha_composite(src, dest=(max(0, dx), max(0, dy)))
     return out
 
 
