@@ -2096,7 +2096,7 @@ def build(out_dir, review_dir, names=None):
     map_dir = os.path.join(out_dir, "graphics", "map")
     os.makedirs(map_dir, exist_ok=True)
     images = {}
-    for name in (names or CATALOGUE):
+    for name in (CATALOGUE if names is None else [n for n in names if n in PICTURES]):
         images[name] = render(name)
         S.save_png(images[name], os.path.join(map_dir, name + ".png"))
     if review_dir is None or names is not None:
