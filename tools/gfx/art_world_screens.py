@@ -217,6 +217,8 @@ def side_backdrop():
     # far hills and a low outline of the estate
     pts = [(0, 420)] + [(x, 400 + int(14 * math.sin(x / 70.0))) for x in range(0, W + 1, 16)] + [(W, 480), (0, 480)]
     poly(img, pts, S.hexc("#0a0e22"))
+    mansion(img, 330, 452, 2, r)  # the house itself, far behind the cut-away
+    rect(img, (0, 452, W - 1, H - 1), S.hexc("#04060f"))
     return img
 
 
