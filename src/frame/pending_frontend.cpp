@@ -7,8 +7,6 @@ namespace vsp {
 
 void LoadSlotSummaries() {}
 void LoadItemTexts() {}
-void LoadRankingAssets() {}
-void LoadScoreFile() {}
 int GameOverMenu() { return 0; }
 void DrawGameOverMenu() {}
 int PauseMenu() { return 0; }
@@ -17,17 +15,11 @@ int ItemMenu() { return 0; }
 void DrawItemMenu() {}
 int GiveUpPrompt() { return 0; }
 void DrawGiveUpPrompt() {}
-// Until the ranking exists, leaving it at once keeps the menus usable.
-int RankingInput(int) {
-  Story().rankingOpen = 0;
-  return 1;
-}
 int LoadList(int) {
   G().rec.title.loadListOpen = 0;
   return 0;
 }
 int SaveList(int) { return 0; }
 void DrawSlotList(int) {}
-void DrawRanking() {}
 
 }  // namespace vsp

@@ -30,6 +30,26 @@ class ScratchDir {
 
   const std::string& path() const { return path_; }
 
+  // Links the read-only content of the built data folder (pictures, sounds,
+  // fonts, tables) into this folder's data/, so a test sees the real assets
+  // while the files it writes (options, saves, score) stay in the scratch
+  // folder. Returns false when the build has no content.
+  static bool LinkBuiltData() {
+#ifdef VSP_BUILD_DIR
+    namespace fs = std::filesystem;
+    const fs::path built = fs::path(VSP_BUILD_DIR) / "data";
+    if (!fs::exists(built / "graphics")) return false;
+    fs::create_directories("data");
+    for (const char* sub : {"graphics", "sound", "font", "excel", "icon"}) {
+      std::error_code ec;
+      if (fs::exists(built / sub)) fs::create_directory_symlink(built / sub, fs::path("data") / sub, ec);
+    }
+    return true;
+#else
+    return false;
+#endif
+  }
+
   // Writes a file (relative to the scratch folder), creating its folders.
   static void Write(const std::string& relative, const std::string& bytes) {
     const std::filesystem::path p(relative);

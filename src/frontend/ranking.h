@@ -1,0 +1,23 @@
+// The story ranking: the score summary after a clear, the name entry and the
+// top-ten list, and the score file that keeps the list.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/game_state.h"
+
+namespace vsp {
+
+inline constexpr const char* kScorePath = "data/save/score_save_data.dat";
+
+// Check value of record k of the table, given the running sum carried from
+// the records before it (updated in place).
+std::int32_t RankCheckValue(const RankRecord& record, int k, std::int32_t& runningSum);
+// Score of a clear from its totals and time.
+std::int32_t ClearScore(std::int32_t trophies, std::int32_t giveUps, std::int64_t clearTime);
+// Character of grid cell `cell` (0..38) in the current case.
+char GridCharacter(int cell, bool lowerCase);
+
+void SaveScoreFile();
+
+}  // namespace vsp
