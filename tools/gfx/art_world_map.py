@@ -16,7 +16,7 @@ import os
 from PIL import Image
 
 import style as S
-from style import (CELL, OUTLINE, TRANSPARENT, bevel, canvas, ellipse, frame, line, mix,
+from style import (CELL, OUTLINE, TRANSPARENT, bevel, canvas, ellipse, frame, line,
                    paste, poly, px, rect, shade)
 
 PICTURES = {}  # file stem -> function returning a 48x48 RGBA image
@@ -640,7 +640,6 @@ def vase_side(pattern):
     im = canvas()
     # silhouette row by row: neck, shoulder, belly, foot
     for y in range(8, 47):
-        t = (y - 8) / 38
         if y < 13:
             w = 6
         else:
@@ -871,7 +870,6 @@ def shelf_face(r, upper, books):
     rect(im, (1, 0, 46, 47), S.WOOD_DARK)
     rect(im, (1, 0, 4, 47), S.WOOD)
     rect(im, (43, 0, 46, 47), S.WOOD)
-    shelves = (0, 15, 31) if upper else (0, 16)
     if upper:
         bevel(im, (0, 0, 47, 4), S.WOOD_LIGHT)  # crown moulding
         line(im, [(0, 5), (47, 5)], S.GOLD)
@@ -1480,11 +1478,12 @@ def door_top(open_, variant):
     bevel(im, (16, 42, 31, 47), stone, shade(stone, 1.2), S.STONE_DARK)
     leaf = S.WOOD if variant == 1 else S.WALLPAPER
     if not open_:
-        bevel(im, (19, 6, 28, 41), leaf, shade(leaf, 1.35), shade(leaf, 0.6))
+        bevel(im, (17, 6, 30, 41), leaf, shade(leaf, 1.35), shade(leaf, 0.6))
+        line(im, [(23, 7), (23, 40)], shade(leaf, 0.75))  # planks
         for y in (10, 36):
-            rect(im, (19, y, 28, y + 1), S.IRON)
-        rect(im, (29, 22, 31, 25), S.GOLD)  # knob
-        rect(im, (16, 22, 18, 25), S.GOLD)
+            rect(im, (17, y, 30, y + 1), S.IRON)
+        rect(im, (31, 21, 33, 26), S.GOLD)  # handles on both faces
+        rect(im, (14, 21, 16, 26), S.GOLD)
     else:
         # swung open against the wall: leaf lies along the jamb, passage clear
         bevel(im, (31, 4, 45, 9), leaf, shade(leaf, 1.35), shade(leaf, 0.6))
