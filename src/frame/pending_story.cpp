@@ -21,4 +21,12 @@ void UpdateEvent() {}
 void DrawEvent() {}
 void DrawGuide() {}
 
+// Called by the player update.
+bool ContinueTalk(int, int) { return false; }
+bool NearPlayer() { return true; }
+bool AdvanceFionSpeech() { return false; }
+void TryTalkToLetitia(int) {}
+void CheckPlayerCell(int, int, int, int) {}
+void UpdateGuide() {}
+
 }  // namespace vsp

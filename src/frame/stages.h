@@ -76,4 +76,23 @@ void UpdateEvent();
 void DrawEvent();
 void DrawGuide();
 
+// ---- Called by the player update and the bullets ----
+// World (collision, queries, placement, drawing helpers).
+void WallStepFighter(int fighter, float dx, float dy);  // top-view wall step
+void SolidCellStep(int fighter, int mode);              // side view: 1 vertical, 2 horizontal move
+int FallDepth(float x, float y, float z);               // 7 x empty levels below
+void TopViewPickups(int fighter);
+void SideViewKeyItemPickups(int fighter);
+int BulletWallStep(float x, float y, float z, int radius, float dx, float dy);  // 1 on contact
+int OnScreen(float viewerX, float viewerY, float targetX, float targetY, float s);
+void PlaceFighter(int fighter);
+void DropCurrentWeapon(int fighter);
+// Story (conversations, gimmicks, the opening's guide, the companion's reach).
+bool ContinueTalk(int player, int decide);  // true when it used the press
+bool NearPlayer();                          // cancels Fion's speech when false
+bool AdvanceFionSpeech();
+void TryTalkToLetitia(int decide);
+void CheckPlayerCell(int decide, int column, int row, int level);
+void UpdateGuide();
+
 }  // namespace vsp
