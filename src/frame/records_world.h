@@ -82,6 +82,8 @@ struct SceneDrawState {
   std::int32_t shootingStarCounter[2];  // 1..1040 and 1..1540
   std::int32_t shootingStarCells[15];   // drawn once at random in 0..80
   std::uint8_t shootingStarsChosen;     // the fifteen cells have been drawn
+  std::int32_t trapAnimCounter[600];    // per `TrapObject` slot, 0..40
+  std::int32_t giveUpHintCounter;       // frames the give-up hint has shown
 };
 
 }  // namespace vsp
