@@ -1,0 +1,155 @@
+// Images on the headless backend: cutting, drawing, blending, brightness,
+// clipping and stretch snapping, checked on the pixels of the back buffer.
+#include "fixtures.h"
+
+namespace {
+
+using vsptest::HeadlessTest;
+using vsptest::Picture;
+
+constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+
+class ImageTest : public HeadlessTest {
+ protected:
+  // A 2 x 2 grid of 8 x 8 cells: red, green / blue, white.
+  void WriteGrid(const char* path) {
+    Picture pic(16, 16, kRed);
+    pic.Fill(8, 0, 8, 8, kGreen);
+    pic.Fill(0, 8, 8, 8, kBlue);
+    pic.Fill(8, 8, 8, 8, kWhite);
+    vsptest::WritePng(path, pic);
+  }
+};
+
+TEST_F(ImageTest, CutGivesOneHandlePerCellDrawingItsOwnPixels) {
+  WriteGrid("grid.png");
+  plat::ImageHandle cells[4];
+  ASSERT_EQ(plat::LoadCutImage("grid.png", 4, 2, 2, 8, 8, cells), 0);
+  const std::uint32_t expected[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_GE(cells[i], 0);
+    int w = 0, h = 0;
+    ASSERT_EQ(plat::ImageSize(cells[i], &w, &h), 0);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 8);
+    plat::DrawImage(100 + i * 20, 50, cells[i], 1);
+  }
+  const auto px = Screen();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Pixel(px, 100 + i * 20, 50), expected[i]) << "cell " << i;
+    EXPECT_EQ(Pixel(px, 107 + i * 20, 57), expected[i]) << "cell " << i;
+    EXPECT_EQ(Pixel(px, 108 + i * 20, 50), 0u) << "cell " << i << " drew past its width";
+  }
+}
+
+TEST_F(ImageTest, CutFailsWholeWhenTheImageIsTooSmallOrMissing) {
+  WriteGrid("grid.png");
+  struct Case {
+    const char* path;
+    int count, across, down, w, h;
+  } cases[] = {
+      {"grid.png", 6, 3, 2, 8, 8},     // three across need 24 px
+      {"grid.png", 4, 2, 2, 8, 9},     // two rows of 9 need 18 px
+      {"missing.png", 4, 2, 2, 8, 8},  // no file
+  };
+  for (const Case& c : cases) {
+    plat::ImageHandle out[6] = {5, 5, 5, 5, 5, 5};
+    EXPECT_EQ(plat::LoadCutImage(c.path, c.count, c.across, c.down, c.w, c.h, out), -1) << c.path;
+    for (int i = 0; i < c.count; ++i) EXPECT_EQ(out[i], -1) << c.path << " cell " << i;
+  }
+  EXPECT_EQ(plat::LoadImage("missing.png"), -1);
+  EXPECT_EQ(plat::DrawImage(0, 0, -1, 1), -1);  // a failed handle draws nothing
+}
+
+TEST_F(ImageTest, BlendBrightnessAndClip) {
+  vsptest::WritePng("white.png", Picture(10, 10, kWhite));
+  vsptest::WritePng("half.png", Picture(10, 10, 0x80FFFFFF));  // white at alpha 128
+  const plat::ImageHandle white = plat::LoadImage("white.png");
+  const plat::ImageHandle half = plat::LoadImage("half.png");
+  ASSERT_GE(white, 0);
+  ASSERT_GE(half, 0);
+
+  plat::SetBlend(plat::BlendAlpha, 128);
+  plat::DrawImage(0, 0, white, 1);
+  plat::SetBlend(plat::BlendNone, 0);  // full opacity whatever the parameter
+  plat::DrawImage(20, 0, white, 1);
+  plat::DrawImage(40, 0, half, 1);  // the picture's own alpha still counts
+  plat::SetBrightness(255, 128, 0);
+  plat::DrawImage(60, 0, white, 1);
+  plat::SetBrightness(255, 255, 255);
+  plat::SetClip(82, 2, 85, 5);
+  plat::DrawImage(80, 0, white, 1);
+  plat::ResetClip();
+
+  const auto px = Screen();
+  auto near = [](std::uint32_t c, std::uint32_t want) {
+    for (int s = 0; s < 24; s += 8) {
+      const int a = static_cast<int>((c >> s) & 255), b = static_cast<int>((want >> s) & 255);
+      if (std::abs(a - b) > 2) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(near(Pixel(px, 5, 5), 0x808080)) << std::hex << Pixel(px, 5, 5);
+  EXPECT_EQ(Pixel(px, 25, 5), 0xFFFFFFu);
+  EXPECT_TRUE(near(Pixel(px, 45, 5), 0x808080)) << std::hex << Pixel(px, 45, 5);
+  EXPECT_TRUE(near(Pixel(px, 65, 5), 0xFF8000)) << std::hex << Pixel(px, 65, 5);
+  EXPECT_EQ(Pixel(px, 82, 2), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(px, 84, 4), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(px, 85, 4), 0u);  // x2 is exclusive
+  EXPECT_EQ(Pixel(px, 81, 3), 0u);
+  EXPECT_EQ(Pixel(px, 83, 5), 0u);
+}
+
+TEST_F(ImageTest, StretchSnapsCornersByRoundingHalfUp) {
+  vsptest::WritePng("white.png", Picture(4, 4, kWhite));
+  const plat::ImageHandle white = plat::LoadImage("white.png");
+  // 10.5 -> 11, 20.49 -> 20, 5.5 -> 6, 9.6 -> 10.
+  plat::DrawImageStretch(10.5f, 5.5f, 20.49f, 9.6f, white, 1);
+  const auto px = Screen();
+  EXPECT_EQ(Pixel(px, 10, 7), 0u);
+  EXPECT_EQ(Pixel(px, 11, 7), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(px, 19, 7), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(px, 20, 7), 0u);
+  EXPECT_EQ(Pixel(px, 15, 5), 0u);
+  EXPECT_EQ(Pixel(px, 15, 6), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(px, 15, 9), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(px, 15, 10), 0u);
+}
+
+TEST_F(ImageTest, ReloadingAFileSharesItsPicture) {
+  vsptest::WritePng("white.png", Picture(4, 4, kWhite));
+  const plat::ImageHandle a = plat::LoadImage("white.png");
+  // Changing the file on disk does not change what the path already loaded.
+  vsptest::WritePng("white.png", Picture(4, 4, kRed));
+  const plat::ImageHandle b = plat::LoadImage("white.png");
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  plat::DrawImage(0, 0, b, 1);
+  EXPECT_EQ(Pixel(Screen(), 1, 1), 0xFFFFFFu);
+}
+
+TEST_F(ImageTest, ScreenshotAndClearAfterShutdown) {
+  vsptest::WritePng("white.png", Picture(4, 4, kWhite));
+  plat::DrawImage(0, 0, plat::LoadImage("white.png"), 1);
+  ASSERT_EQ(plat::SaveScreenshot("shot.png"), 0);
+  // Round trip: the screenshot loads as a 640 x 480 picture with our pixels.
+  const plat::ImageHandle shot = plat::LoadImage("shot.png");
+  int w = 0, h = 0;
+  plat::ImageSize(shot, &w, &h);
+  EXPECT_EQ(w, plat::kScreenWidth);
+  EXPECT_EQ(h, plat::kScreenHeight);
+  plat::ClearScreen();
+  plat::DrawImage(0, 0, shot, 1);
+  const auto px = Screen();
+  EXPECT_EQ(Pixel(px, 3, 3), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(px, 4, 4), 0u);
+
+  plat::Shutdown();
+  EXPECT_EQ(plat::ClearScreen(), -1);
+  EXPECT_EQ(plat::ProcessMessages(), -1);
+  EXPECT_EQ(plat::Init(), 0);  // and a second session starts cleanly
+  EXPECT_EQ(plat::ClearScreen(), 0);
+  EXPECT_EQ(plat::ProcessMessages(), 0);
+}
+
+}  // namespace

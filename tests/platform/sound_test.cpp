@@ -1,0 +1,94 @@
+// Sounds on the silent mixer of the headless backend: the voice ring, loops,
+// the length read from the Ogg file, and the volume curve.
+#include "fixtures.h"
+
+namespace {
+
+using vsptest::HeadlessTest;
+
+TEST(VolumeTest, LoudnessCurveOnTheMixerScale) {
+  const std::pair<int, int> cases[] = {{0, 0}, {255, 128}, {128, 23}, {200, 70}, {-3, 0}, {300, 128}};
+  for (auto [kit, mixer] : cases) EXPECT_EQ(plat::MixerVolumeFor(kit), mixer) << kit;
+  for (int v = 1; v <= 255; ++v) EXPECT_GE(plat::MixerVolumeFor(v), plat::MixerVolumeFor(v - 1));
+}
+
+class SoundTest : public HeadlessTest {
+ protected:
+  // A 0.5 s Ogg Vorbis file made by oggenc from a generated WAV.
+  bool MakeOgg(const char* path) {
+    const int rate = 22050, samples = rate / 2;
+    std::vector<std::uint8_t> wav;
+    auto put = [&](std::uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) wav.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
+    put(36 + samples * 2, 4);
+    wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2);
+    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    put(samples * 2, 4);
+    for (int i = 0; i < samples; ++i) put(static_cast<std::uint32_t>(((i / 25) % 2 ? 8000 : -8000) & 0xFFFF), 2);
+    vsptest::WriteFile("tone.wav", wav);
+    const std::string cmd = std::string("oggenc -Q -o '") + path + "' tone.wav 2>/dev/null";
+    return std::system(cmd.c_str()) == 0 && std::filesystem::exists(path);
+  }
+};
+
+TEST_F(SoundTest, OggLengthAndDamagedFiles) {
+  if (!MakeOgg("tone.ogg")) GTEST_SKIP() << "oggenc is not available";
+  const auto bytes = vsptest::ReadFile("tone.ogg");
+  EXPECT_EQ(plat::OggDurationMicros(bytes.data(), bytes.size()), 500000);
+  const std::uint8_t junk[64] = {'O', 'g', 'g', 'S'};
+  EXPECT_EQ(plat::OggDurationMicros(junk, sizeof junk), -1);
+  vsptest::WriteFile("junk.ogg", std::vector<std::uint8_t>(junk, junk + sizeof junk));
+  EXPECT_EQ(plat::LoadSound("junk.ogg", 3), -1);
+  EXPECT_EQ(plat::LoadSound("missing.ogg", 3), -1);
+  EXPECT_EQ(plat::PlaySound(-1, plat::PlayOnce, 1), -1);
+  EXPECT_EQ(plat::IsSoundPlaying(-1), -1);
+}
+
+TEST_F(SoundTest, VoiceRingPlaysForTheLengthAndLoopsUntilStopped) {
+  if (!MakeOgg("tone.ogg")) GTEST_SKIP() << "oggenc is not available";
+  const plat::SoundHandle s = plat::LoadSound("tone.ogg", 3);
+  ASSERT_GE(s, 0);
+  EXPECT_EQ(plat::SoundPath(s), "tone.ogg");
+  EXPECT_EQ(plat::SoundVolume(s), 255);
+  EXPECT_EQ(plat::IsSoundPlaying(s), 0);
+
+  plat::PlaySound(s, plat::PlayOnce, 1);
+  EXPECT_EQ(plat::IsSoundPlaying(s), 1);
+  for (int i = 0; i < 29; ++i) plat::Present();  // 0.483 s
+  EXPECT_EQ(plat::IsSoundPlaying(s), 1);
+  plat::Present();  // 0.5 s: over
+  EXPECT_EQ(plat::IsSoundPlaying(s), 0);
+
+  // Three overlapping plays use the three voices; the fourth restarts the
+  // oldest, so the sound lasts 0.5 s from the latest play.
+  for (int i = 0; i < 4; ++i) {
+    plat::PlaySound(s, plat::PlayOnce, 1);
+    for (int k = 0; k < 10; ++k) plat::Present();
+  }
+  EXPECT_EQ(plat::SoundPlayCount(s), 5);
+  for (int k = 0; k < 19; ++k) plat::Present();
+  EXPECT_EQ(plat::IsSoundPlaying(s), 1);
+  plat::Present();
+  EXPECT_EQ(plat::IsSoundPlaying(s), 0);
+
+  // Without restart a playing sound carries on.
+  plat::PlaySound(s, plat::PlayOnce, 1);
+  plat::PlaySound(s, plat::PlayOnce, 0);
+  EXPECT_EQ(plat::SoundPlayCount(s), 6);
+
+  plat::PlaySound(s, plat::PlayLoop, 1);
+  for (int k = 0; k < 600; ++k) plat::Present();
+  EXPECT_EQ(plat::IsSoundPlaying(s), 1);
+  EXPECT_EQ(plat::StopSound(s), 0);
+  EXPECT_EQ(plat::IsSoundPlaying(s), 0);
+
+  EXPECT_EQ(plat::SetSoundVolume(128, s), 0);
+  EXPECT_EQ(plat::SoundVolume(s), 128);
+  EXPECT_EQ(plat::SetSoundVolume(999, s), 0);
+  EXPECT_EQ(plat::SoundVolume(s), 255);
+}
+
+}  // namespace
