@@ -29,4 +29,13 @@ void TryTalkToLetitia(int) {}
 void CheckPlayerCell(int, int, int, int) {}
 void UpdateGuide() {}
 
+// Called by the scene drawing.
+void DrawCompanion(int, float, float, float) {}
+void DrawMob(int, int, float, float, float) {}
+void DrawExaminableHighlight(int, int, int, int, float, float, float, float) {}
+void DrawNpcWindow() {}
+void DrawObjectWindow() {}
+void DrawFionWindow() {}
+void DrawItemNotice() {}
+
 }  // namespace vsp

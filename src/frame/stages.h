@@ -95,4 +95,24 @@ void TryTalkToLetitia(int decide);
 void CheckPlayerCell(int decide, int column, int row, int level);
 void UpdateGuide();
 
+// ---- Called by the world's drawing and pickups, owned by other subsystems ----
+// Fighters: the player's picture at the screen point of its position, with the
+// view's zoom divisor s; the shots of the view; the weapon and item pickups.
+void DrawPlayer(int slot, float sx, float sy, float s);
+void DrawBullets(int viewSlot, float sx, float sy, int views, float s);
+void GiveWeapon(int kind, int fighter);
+void PickUpItem(int slot, int code);
+// Story: the companion and the ghosts drawn around the view's origin (the
+// screen point of the viewer), the side-view picture of an examinable object
+// (code 122 seen along axis 1) in its cell rectangle, and the four message
+// windows, each drawn only while it is open.
+void DrawCompanion(int viewer, float originX, float originY, float zoom);
+void DrawMob(int viewer, int slot, float originX, float originY, float zoom);
+void DrawExaminableHighlight(int code, int cellX, int cellY, int level, float x1, float y1, float x2,
+                             float y2);
+void DrawNpcWindow();
+void DrawObjectWindow();
+void DrawFionWindow();
+void DrawItemNotice();
+
 }  // namespace vsp
