@@ -3,22 +3,4 @@
 #include "frame/game_state.h"
 #include "frame/stages.h"
 
-namespace vsp {
-
-void SetFighterDefaults() {}
-void LoadInitialCharacterTable() {}
-void LoadGrowthTable() {}
-void ResetFighters(int) {}
-void LoadWeaponImages() {}
-void LoadWeaponTable() {}
-void LoadMeleeTable() {}
-void LoadBulletImages() {}
-void LoadBulletTable() {}
-void LoadEffectImages() {}
-void UpdatePlayer(int) {}
-void UpdateBullets() {}
-void FighterTimers() {}
-void DeathHandling() {}
-bool DeathCountdownRunning() { return false; }
-
-}  // namespace vsp
+namespace vsp {}  // namespace vsp
