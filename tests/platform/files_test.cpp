@@ -105,8 +105,8 @@ TEST(ArchiveTest, EntriesReadBackAtAnyOffset) {
   for (int i = 0; i < 20; ++i) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(i * 7 + 1));
     for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<std::uint8_t>(i * 31 + k);
-    std::string name = std::to_string(i);
-    name.insert(0, "f");
+    char name[16];
+    std::snprintf(name, sizeof name, "f%d", i);
     files.push_back({name, bytes});
   }
   plat::archive::Reader reader;
