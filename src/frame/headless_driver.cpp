@@ -54,6 +54,7 @@ void HeadlessSession::Tap(int key) {
   plat::headless::SetKey(key, true);
   Step();
   plat::headless::SetKey(key, false);
+  Step();
 }
 
 int KeyCodeFromName(const std::string& rawName) {

@@ -27,7 +27,7 @@ class HeadlessSession {
   // Steps until pred() holds or maxFrames frames have run; returns whether
   // it held.
   bool StepUntil(const std::function<bool()>& pred, int maxFrames);
-  // Holds a key for one frame (pressed in the next frame, released after).
+  // Presses a key for one frame and releases it in the next (two frames).
   void Tap(int key);
 
   LoopState& loop() { return loop_; }
