@@ -52,7 +52,7 @@ SOUNDS = [
     ("SeBell", "sound/se/鈴の音.ogg", effects.bell, False, -1.0),
     ("SeAttach", "sound/se/付着音.ogg", effects.attach, False, -2.0),
     ("SeFleeScream", "sound/se/逃走時の悲鳴音.ogg", effects.flee_scream, False, -2.0),
-    ("SeQuestion", "sound/se/疑問音.ogg", effects.question, False, -2.0),
+    ("SeQuestion", "sound/se/疑問音.ogg", effects.question, False, -6.0),
     ("SeCeilingLoop", "sound/se/つり天井音.ogg", effects.ceiling_loop, True, -2.0),
     ("SeDoorLock", "sound/se/ドアロック音.ogg", effects.door_lock, False, -1.0),
     ("SeTransparentOn", "sound/se/透明化音始まり.ogg", effects.transparent_on, False, -2.0),

@@ -279,25 +279,36 @@ FORMANT_BW = (110.0, 130.0, 200.0)
 FORMANT_GAIN = (1.0, 0.6, 0.25)
 
 
-def formant_voice(f0, formants, amp, max_freq=6000.0):
+def formant_voice(f0, formants, amp, max_freq=5500.0, hop=32):
     """Sung vowel by additive synthesis.
 
     f0: per-sample pitch; formants: array (3, n) of formant frequencies;
     amp: per-sample loudness. Every harmonic of the voice is weighted by the
     formant curves at its own frequency, like a source-filter voice but
-    without a sample-by-sample filter.
+    without a sample-by-sample filter. The weights move slowly, so they are
+    worked out every `hop` samples and interpolated; the harmonics come from
+    powers of one complex phasor.
     """
     n = f0.size
-    ph = phase_of(f0, n)
+    z1 = np.exp(1j * phase_of(f0, n))
+    zk = np.ones(n, complex)
     out = np.zeros(n)
+    grid = np.arange(0, n + hop, hop)
+    grid[-1] = min(grid[-1], n - 1)
+    fg = f0[np.minimum(grid, n - 1)]
+    fmg = formants[:, np.minimum(grid, n - 1)]
+    idx = np.arange(n)
     kmax = int(max_freq / max(1.0, float(np.min(f0))))
     for k in range(1, kmax + 1):
-        fk = k * f0
-        g = np.zeros(n)
+        zk *= z1
+        fk = k * fg
+        g = np.zeros(grid.size)
         for i in range(3):
-            g += FORMANT_GAIN[i] / (1.0 + ((fk - formants[i]) / (FORMANT_BW[i] / 2.0)) ** 2)
+            g += FORMANT_GAIN[i] / (1.0 + ((fk - fmg[i]) / (FORMANT_BW[i] / 2.0)) ** 2)
         g *= (fk < max_freq) / k ** 0.5
-        out += g * np.sin(k * ph)
+        if np.max(g) < 1e-4:
+            continue
+        out += np.interp(idx, grid, g) * zk.imag
     return out * amp
 
 
@@ -309,12 +320,15 @@ def vowel_track(segments, n):
         end = marks[idx + 1][1] if idx + 1 < len(marks) else n
         fm[:, start:end] = np.asarray(VOWELS[v])[:, None]
     fm[:, : marks[0][1]] = np.asarray(VOWELS[marks[0][0]])[:, None]
-    # smooth the steps into glides of about 40 ms
-    k = n_of(0.04)
-    w = np.hanning(2 * k + 1)
-    w /= w.sum()
-    padded = np.pad(fm, ((0, 0), (k, k)), mode="edge")
-    return np.stack([np.convolve(padded[i], w, mode="valid") for i in range(3)])
+    # smooth the steps into glides of about 40 ms: two passes of a running
+    # mean (cumulative sums) make a triangular smoothing window
+    k = n_of(0.02)
+    for _ in range(2):
+        padded = np.pad(fm, ((0, 0), (k, k)), mode="edge")
+        c = np.cumsum(padded, axis=1)
+        c = np.concatenate([np.zeros((3, 1)), c], axis=1)
+        fm = (c[:, 2 * k + 1:] - c[:, : -2 * k - 1]) / (2 * k + 1)
+    return fm
 
 
 # ---------------------------------------------------------------- space
