@@ -288,7 +288,7 @@ int Init() {
   st.initialised = true;
   SetDrawTargetBack();
   ClearScreen();
-  st.paceAnchor = RealMicros();
+  st.paceAnchor = -1;
   st.paceFrame = 0;
   return 0;
 }
@@ -418,6 +418,14 @@ int Present() {
   }
   // Absolute deadlines: frame n is due at anchor + n/60 s, so rounding never
   // accumulates. Sleep to about 1.5 ms before the deadline, then spin.
+  if (st.paceAnchor < 0) {
+    // First paced frame: count deadlines from here, so the time spent
+    // starting up is not caught up afterwards.
+    st.paceAnchor = RealMicros();
+    st.paceFrame = 0;
+    st.lastLateness = 0;
+    return 0;
+  }
   ++st.paceFrame;
   const std::int64_t deadline = FrameDeadline(st.paceAnchor, st.paceFrame);
   std::int64_t now = RealMicros();
