@@ -1,0 +1,510 @@
+// Scene drawing: the map around the player in top or side view, the stars
+// behind the windows, the actors in depth order, the traps, the floor labels
+// and the give-up hint.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "frame/stages.h"
+#include "frame/text.h"
+#include "world/world.h"
+
+namespace vsp {
+
+namespace {
+
+constexpr float kMapPixels = kMapWidth * kCellSize;      // 1920
+constexpr float kLevelPixels = kMapLevels * kCellSize;   // 960
+
+// Where the view stands this frame.
+struct View {
+  float s;             // zoom divisor
+  float cx, cy;        // screen point of the player's position
+  float ox, oy;        // screen point of the world origin (horizontal, vertical)
+  int fx, fy, fz;      // the player's cell
+  int hLo, hHi;        // horizontal cell range (columns, or rows along side axis 2)
+  int vLo, vHi;        // top view: rows; side view: levels
+  bool side;
+  int axis;            // side view: 1 or 2
+  int frame;           // tile animation frame
+};
+
+// Zoom divisor of the view that follows a fighter: `viewZoom` of its weapon,
+// or 1 when the weapon kind or the value is unusable (a missing weapon table
+// would otherwise divide the view by zero).
+float ZoomOf(int fighter) {
+  const int kind = G().rec.fighters[fighter].weaponKind;
+  if (kind < 1 || kind > kWeaponKinds) return 1.0f;
+  const float zoom = G().rec.weaponTable[fighter][kind - 1].viewZoom;
+  return std::isfinite(zoom) && zoom > 0.0f ? zoom : 1.0f;
+}
+
+ImageHandle ObjectPicture(int set, int code, int frame) {
+  if (code < 0 || code >= kTileCodes) return -1;
+  return G().rec.tileImages[set][code][frame];
+}
+
+// Map pictures exist for codes 0..199 only; `offset` picks the view.
+ImageHandle MapPicture(int code, int offset, int frame) {
+  if (code < 0 || code >= 200) return -1;
+  return G().rec.tileImages[0][code + offset][frame];
+}
+
+void Stretch(float x1, float y1, float x2, float y2, ImageHandle h) {
+  if (h >= 0) plat::DrawImageStretch(x1, y1, x2, y2, h, 1);
+}
+
+void Brightness(int v) { plat::SetBrightness(v, v, v); }
+
+int ShootingFrame(int counter, int start) {
+  if (counter >= start && counter < start + 20) return 1;
+  if (counter >= start + 20 && counter < start + 30) return 2;
+  if (counter >= start + 30 && counter < start + 40) return 3;
+  return 0;
+}
+
+View SetUpView(const Character& p) {
+  View v{};
+  v.s = ZoomOf(0);
+  v.side = p.sideView != 0;
+  v.axis = p.sideAxis == 2 ? 2 : 1;
+  v.fx = CellOf(p.x);
+  v.fy = CellOf(p.y);
+  v.fz = CellOf(p.z);
+  const int rx = static_cast<int>(std::ceil(10.0f * v.s));
+  int ry = static_cast<int>(std::ceil(8.0f * v.s));
+  const int baseRy = ry;
+
+  // Horizontal: x, or y along side axis 2. Near an edge the view is pinned
+  // so that the map edge meets the screen edge, and the range grows inward.
+  const bool alongY = v.side && v.axis == 2;
+  const float h = alongY ? p.y : p.x;
+  const int hCell = alongY ? v.fy : v.fx;
+  const int hHalf = alongY ? baseRy : rx;
+  v.cx = 320.0f;
+  v.cy = 240.0f;
+  int extendLeft = 0, extendRight = 0;
+  if (h / kCellSize < 6.7f) {
+    v.cx = h / v.s;
+    extendRight = rx;
+  } else if (h / kCellSize > 33.3f) {
+    v.cx = h / v.s - kMapPixels + 640.0f;
+    extendLeft = rx;
+  }
+  v.hLo = hCell - hHalf - extendLeft;
+  v.hHi = hCell + hHalf - 1 + extendRight;
+
+  if (!v.side) {
+    int extendUp = 0, extendDown = 0;
+    if (p.y / kCellSize < 5.0f) {
+      v.cy = p.y / v.s;
+      extendDown = ry;
+    } else if (p.y / kCellSize > 35.0f) {
+      v.cy = p.y / v.s - kMapPixels + 480.0f;
+      extendUp = ry;
+    }
+    v.vLo = v.fy - ry - extendUp;
+    v.vHi = v.fy + ry - 1 + extendDown;
+  } else {
+    if (p.z / kCellSize < 5.0f) {
+      v.cy = p.z / v.s;
+      ry *= 2;
+    } else if (p.z / kCellSize > 15.0f) {
+      v.cy = p.z / v.s - kLevelPixels + 480.0f;
+      ry *= 2;
+    }
+    v.vLo = v.fz - ry;
+    v.vHi = v.fz + ry - 1;
+  }
+  v.ox = v.cx - h / v.s;
+  v.oy = v.cy - (v.side ? p.z : p.y) / v.s;
+  const int hLimit = alongY ? kMapDepth : kMapWidth;
+  v.hLo = std::max(v.hLo, 0);
+  v.hHi = std::min(v.hHi, hLimit - 1);
+  v.vLo = std::max(v.vLo, 0);
+  v.vHi = std::min(v.vHi, (v.side ? kMapLevels : kMapDepth) - 1);
+  return v;
+}
+
+// Stars shine through the windows of the north facade (axis 1) and the east
+// facade (axis 2), and over the roof; they are not scaled.
+void DrawStars(const View& v, const Character& p) {
+  SceneDrawState& sd = G().rec.sceneDraw;
+  sd.shootingStarCounter[0] = sd.shootingStarCounter[0] >= 1040 ? 1 : sd.shootingStarCounter[0] + 1;
+  sd.shootingStarCounter[1] = sd.shootingStarCounter[1] >= 1540 ? 1 : sd.shootingStarCounter[1] + 1;
+  const int evenFrame = ShootingFrame(sd.shootingStarCounter[0], 1000);
+  const int oddFrame = ShootingFrame(sd.shootingStarCounter[1], 1500);
+  const WorldImages& w = G().rec.worldImages;
+
+  auto star = [&](float x, float y, int j, int k) {
+    ImageHandle h = w.stars[v.frame];
+    const int cell = j * 40 + k;
+    for (int n : sd.shootingStarCells) {
+      if (n == cell) {
+        h = w.shootingStars[k % 2 == 0 ? evenFrame : oddFrame];
+        break;
+      }
+    }
+    if (h >= 0) plat::DrawImage(static_cast<int>(x), static_cast<int>(y), h, 1);
+  };
+
+  const bool axis2 = v.axis == 2;
+  const int near = axis2 ? v.fy : v.fx;  // the player's place along the facade
+  const float left = axis2 ? v.cx - p.y : v.ox;
+  const bool facade = axis2 ? v.fx > 36 : v.fy < 3;
+  const int rows = facade ? 10 : (p.z < 280.0f ? 1 : 0);
+  for (int j = 0; j < rows; ++j) {
+    for (int k = 0; k < 40; ++k) {
+      bool shows;
+      if (j == 0) {
+        shows = std::abs(k - near) <= 13;
+      } else if (axis2) {
+        const int code = MapCode(39, k, j - 1);
+        shows = code == 119 || (code >= 137 && code <= 140);
+      } else {
+        shows = MapCode(k, 0, j - 1) == 118;
+      }
+      if (shows) star(left + 48.0f * k, v.oy + 48.0f * j, j, k);
+    }
+  }
+}
+
+void DrawTopTiles(const View& v) {
+  const float s = v.s;
+  const ImageHandle shadow = G().rec.effectImages.shadow;
+  for (int k = std::min(v.fz + 2, kMapLevels - 1); k >= v.fz - 1; --k) {
+    if (k < 0 || k >= kMapLevels) continue;
+    const bool wallLevel = k == v.fz - 1;
+    if (!wallLevel) Brightness(255 - 70 * (k - v.fz + 1));
+    for (int r = v.vLo; r <= v.vHi; ++r) {
+      const float y1 = v.oy + kCellSize * r / s, y2 = v.oy + kCellSize * (r + 1) / s;
+      for (int c = v.hLo; c <= v.hHi; ++c) {
+        const float x1 = v.ox + kCellSize * c / s, x2 = v.ox + kCellSize * (c + 1) / s;
+        const int map = MapCode(c, r, k);
+        const int object = CharacterCode(c, r, k);
+        if (!wallLevel) {
+          Stretch(x1, y1, x2, y2, MapPicture(map, 0, v.frame));
+          Stretch(x1, y1, x2, y2, ObjectPicture(1, object, v.frame));
+          continue;
+        }
+        if (map > 100) Stretch(x1, y1, x2, y2, MapPicture(map, 0, v.frame));
+        if (object >= 137 && object <= 145) {
+          // The people of the house stand on a shadow.
+          Brightness(175);
+          plat::SetBlend(plat::BlendAlpha, 200);
+          Stretch(x1, y1 + 5.0f, x2, y2 + 5.0f, shadow);
+          plat::SetBlend(plat::BlendNone, 0);
+          Stretch(x1, y1, x2, y2, ObjectPicture(1, object, v.frame));
+          Brightness(255);
+        } else if (object >= 123 && object <= 136) {
+          Stretch(x1, y1, x2, y2, ObjectPicture(1, object, v.frame));
+        }
+      }
+    }
+    Brightness(255);
+  }
+}
+
+void DrawSideTiles(const View& v, const Character& p) {
+  const float s = v.s;
+  const bool axis2 = v.axis == 2;
+  const int mapOffset = axis2 ? 400 : 200;
+  const int objectSet = axis2 ? 3 : 2;
+  for (int d = 2; d >= 0; --d) {
+    Brightness(255 - 95 * d);
+    const int depth = axis2 ? p.sliceX + d : p.sliceY - d;
+    for (int k = v.vLo; k <= v.vHi; ++k) {
+      const float y1 = v.oy + kCellSize / s + kCellSize * k / s;
+      const float y2 = v.oy + kCellSize / s + kCellSize * (k + 1) / s;
+      for (int h = v.hLo; h <= v.hHi; ++h) {
+        const int col = axis2 ? depth : h;
+        const int row = axis2 ? h : depth;
+        const float x1 = v.ox + kCellSize * h / s, x2 = v.ox + kCellSize * (h + 1) / s;
+        Stretch(x1, y1, x2, y2, MapPicture(MapCode(col, row, k), mapOffset, v.frame));
+        const int object = CharacterCode(col, row, k);
+        if (object >= 123 && object <= 145) {
+          Stretch(x1, y1, x2, y2, ObjectPicture(objectSet, object, v.frame));
+        } else if (object == 122 && !axis2) {
+          DrawExaminableHighlight(object, col, row, k, x1, y1, x2, y2);
+        } else if (object != 0) {
+          // Things lying on a floor appear on top of its tile.
+          const float raise = kCellSize / s;
+          Stretch(x1, y1 - raise, x2, y2 - raise, ObjectPicture(objectSet, object, v.frame));
+        }
+      }
+    }
+    Brightness(255);
+  }
+}
+
+void TraceDebug(const Character& p) {
+#ifndef NDEBUG
+  const int cx = CellOf(p.x), cy = CellOf(p.y), cz = CellOf(p.z);
+  std::printf("x:%f y:%f z:%f\n", static_cast<double>(p.x), static_cast<double>(p.y),
+              static_cast<double>(p.z));
+  std::printf("x:%d y:%d z:%d\n", cx, cy, cz);
+  std::printf("マップ値:%d\n", MapCode(cx, cy, cz));
+  std::printf("キャラマップ値:%d\n", CharacterCode(cx, cy, cz));
+  std::printf("道マップ値:%d\n", RoadCode(cx, cy, cz));
+#else
+  (void)p;
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// Actors in depth order
+
+enum ActorType { ActorPlayer, ActorCompanion, ActorMob, ActorTrap };
+
+struct Actor {
+  float key;
+  int type;
+  int index;
+};
+
+constexpr int kMaxActors = 2 + kMobSlots + kTrapSlots;
+
+// Collects the actors with their keys and sorts them by key; equal keys keep
+// the order player, companion, ghosts, traps. Actors with a broken position
+// (no key to compare) are left out.
+template <typename Key>
+int CollectActors(Actor (&list)[kMaxActors], Key key) {
+  GameRecords& r = G().rec;
+  int n = 0;
+  auto add = [&](float k, int type, int index) {
+    if (std::isfinite(k)) list[n++] = Actor{k, type, index};
+  };
+  add(key(r.fighters[0].x, r.fighters[0].y), ActorPlayer, 0);
+  add(key(r.companion.x, r.companion.y), ActorCompanion, 0);
+  for (int i = 0; i < kMobSlots; ++i) {
+    const Mob& m = r.mobs[i];
+    if (m.kind != 0 && m.x != 0.0f && m.y != 0.0f && !m.gone) add(key(m.x, m.y), ActorMob, i);
+  }
+  for (int i = 0; i < kTrapSlots; ++i) {
+    const TrapObject& t = r.traps[i];
+    if (t.motion != 0 && !t.spent) add(key(t.x, t.y), ActorTrap, i);
+  }
+  std::stable_sort(list, list + n, [](const Actor& a, const Actor& b) { return a.key < b.key; });
+  return n;
+}
+
+void ActorPosition(const Actor& a, float& x, float& y, float& z) {
+  const GameRecords& r = G().rec;
+  switch (a.type) {
+    case ActorPlayer: x = r.fighters[0].x; y = r.fighters[0].y; z = r.fighters[0].z; break;
+    case ActorCompanion: x = r.companion.x; y = r.companion.y; z = r.companion.z; break;
+    case ActorMob: x = r.mobs[a.index].x; y = r.mobs[a.index].y; z = r.mobs[a.index].z; break;
+    default: x = r.traps[a.index].x; y = r.traps[a.index].y; z = r.traps[a.index].z; break;
+  }
+}
+
+void DrawActor(const Actor& a, const View& v) {
+  switch (a.type) {
+    case ActorPlayer: DrawPlayer(0, v.cx, v.cy, v.s); break;
+    case ActorCompanion: DrawCompanion(0, v.cx, v.cy, v.s); break;
+    case ActorMob: DrawMob(0, a.index, v.cx, v.cy, v.s); break;
+    default: DrawTrap(0, a.index, v.cx, v.cy, v.s); break;
+  }
+}
+
+// Whether an actor other than the player may be drawn at all this frame.
+bool ActorAllowed(const Actor& a) {
+  const GameRecords& r = G().rec;
+  const bool playerAlive = r.fighters[0].deathTimer == 0;
+  const bool fionAlive = r.companion.deathTimer == 0;
+  switch (a.type) {
+    case ActorPlayer: return fionAlive;
+    case ActorCompanion: return !r.story.prologueActive && playerAlive;
+    default: return playerAlive && fionAlive;
+  }
+}
+
+Actor g_actors[kMaxActors];
+
+void DrawTopActors(const View& v) {
+  const Character& p = G().rec.fighters[0];
+  const float cy = v.cy, py = p.y;
+  const int n = CollectActors(g_actors, [cy, py](float, float y) { return cy + y - py - 24.0f; });
+  for (int i = 0; i < n; ++i) {
+    const Actor& a = g_actors[i];
+    if (!ActorAllowed(a)) continue;
+    if (a.type != ActorPlayer) {
+      float x, y, z;
+      ActorPosition(a, x, y, z);
+      if (CellOf(z) != v.fz || !OnScreen(p.x, p.y, x, y, v.s)) continue;
+    }
+    DrawActor(a, v);
+  }
+  DrawBullets(0, v.cx, v.cy, 1, v.s);
+}
+
+void DrawSideActors(const View& v) {
+  const Character& p = G().rec.fighters[0];
+  const bool axis2 = v.axis == 2;
+  const float px = p.x, py = p.y;
+  const int n = axis2 ? CollectActors(g_actors, [px](float x, float) { return x - px + 296.0f; })
+                      : CollectActors(g_actors, [py](float, float y) { return y - py + 216.0f; });
+  for (int i = 0; i < n; ++i) {
+    const Actor& a = g_actors[i];
+    const int band = axis2 ? static_cast<int>(a.key / 48.0f) - 6 : 4 - static_cast<int>(a.key / 48.0f);
+    if (band < 0 || band > 2 || !ActorAllowed(a)) continue;
+    if (a.type != ActorPlayer) {
+      float x, y, z;
+      ActorPosition(a, x, y, z);
+      // Within 13 cells across and 9 levels: the truncated pixel difference
+      // divided by 48 stays at most 13 (9) exactly while it is below 672 (480).
+      const float across = axis2 ? y - p.y : x - p.x;
+      if (!(std::fabs(across) < 14.0f * kCellSize) || !(std::fabs(z - p.z) < 10.0f * kCellSize)) continue;
+      if (HiddenBehindWall(p, x, y, z)) continue;
+    }
+    static constexpr int kBandBrightness[3] = {255, 175, 120};
+    Brightness(kBandBrightness[band]);
+    DrawActor(a, v);
+    Brightness(255);
+  }
+  DrawBullets(0, v.cx, v.cy, 1, v.s);
+}
+
+void DrawGiveUpHint() {
+  StoryStateBlock& story = Story();
+  if (!story.hintRequested) return;
+  std::int32_t& count = G().rec.sceneDraw.giveUpHintCounter;
+  ++count;
+  plat::DrawText(230, 400, "G:give up", plat::MakeColor(250, 250, 200), G().rec.storyImages.eventFonts[0]);
+  if (count >= 500 || story.giveUpPromptOpen) {
+    count = 0;
+    story.hintRequested = 0;
+    story.hintShown = 1;
+  }
+}
+
+}  // namespace
+
+int OnScreen(float viewerX, float viewerY, float targetX, float targetY, float s) {
+  const long a = static_cast<long>(std::ceil(14.0f * s));
+  const long b = static_cast<long>(std::ceil(9.0f * s));
+  const long dx = CellOf(targetX) - CellOf(viewerX);
+  const long dy = CellOf(targetY) - CellOf(viewerY);
+  return dx * dx <= a * a && dy * dy <= b * b ? 1 : 0;
+}
+
+bool HiddenBehindWall(const Character& viewer, float x, float y, float z) {
+  const int px = CellOf(viewer.x), py = CellOf(viewer.y);
+  const int tx = CellOf(x), ty = CellOf(y);
+  const int wall = CellOf(z) - 1;
+  if (viewer.sideAxis == 1 && py > ty) {
+    for (int r = std::max(ty, 0); r <= std::min(py, kMapDepth - 1); ++r) {
+      if (MapCode(tx, r, wall) != 0) return true;
+    }
+  } else if (viewer.sideAxis == 2 && tx > px) {
+    for (int c = std::min(tx, kMapWidth - 1); c >= std::max(px, 0); --c) {
+      if (MapCode(c, ty, wall) != 0) return true;
+    }
+  }
+  return false;
+}
+
+void DrawTrap(int viewFighter, int trap, float cx, float cy, float s) {
+  if (trap < 0 || trap >= kTrapSlots || viewFighter < 0 || viewFighter >= kFighterSlots) return;
+  GameRecords& r = G().rec;
+  const TrapObject& t = r.traps[trap];
+  if (t.spent) return;
+  std::int32_t& counter = r.sceneDraw.trapAnimCounter[trap];
+  ++counter;
+  const int frame = AnimFrame(counter);
+  if (counter >= 40) counter = 0;
+
+  const Character& v = r.fighters[viewFighter];
+  const WorldImages& w = r.worldImages;
+  const bool side = v.sideView != 0;
+  ImageHandle h = -1;
+  if (t.kind == 0 || t.kind == 1) {
+    h = side ? w.trapSide[frame] : w.trapTop[frame];
+  } else if (t.kind == 2) {
+    h = w.flame[frame];
+  }
+  float sx, sy;
+  if (!side) {
+    Brightness(175);
+    sx = cx + (t.x - v.x) / s;
+    sy = cy + (t.y - v.y) / s;
+  } else {
+    sx = v.sideAxis == 2 ? cx + (t.y - v.y) / s : cx + (t.x - v.x) / s;
+    sy = cy + (t.z - v.z) / s;
+  }
+  const float half = kHalfCell / s;
+  Stretch(sx - half, sy - half, sx + half, sy + half, h);
+  if (!side) Brightness(255);
+}
+
+const char* FloorLabel(int level) {
+  switch (level) {
+    case 4: return "2F";
+    case 8: return "1F";
+    case 12: return "B1F";
+    case 15: return "B2F";
+    case 18: return "B3F";
+    default: return nullptr;
+  }
+}
+
+void DrawFloorLabels() {
+  const GameRecords& r = G().rec;
+  const WorldImages& w = r.worldImages;
+  if (const char* label = FloorLabel(CellOf(r.fighters[0].z))) {
+    plat::DrawText(430, 20, label, plat::MakeColor(250, 150, 150), w.floorLabelFont);
+  }
+  plat::DrawText(480, 20, Sjis("フィオン"), plat::MakeColor(250, 250, 150), w.nameLabelFont);
+  if (const char* label = FloorLabel(CellOf(r.companion.z))) {
+    plat::DrawText(580, 20, label, plat::MakeColor(250, 250, 250), w.floorLabelFont);
+  }
+}
+
+void DrawScene() {
+  GameRecords& r = G().rec;
+  const Character& p = r.fighters[0];
+  SceneDrawState& sd = r.sceneDraw;
+
+  if (sd.shootingStarCells[0] == 0) {
+    for (std::int32_t& n : sd.shootingStarCells) n = plat::Random(80);
+  }
+  sd.tileAnimCounter = sd.tileAnimCounter >= 40 ? 1 : sd.tileAnimCounter + 1;
+
+  View v = SetUpView(p);
+  v.frame = AnimFrame(sd.tileAnimCounter);
+
+  // The map.
+  plat::SetBlend(plat::BlendNone, 0);
+  const ImageHandle background = r.worldImages.backgrounds[v.side ? 1 : 0];
+  if (background >= 0) plat::DrawImage(0, 0, background, 0);
+  if (v.side) DrawStars(v, p);
+  TraceDebug(p);
+  if (v.side) {
+    DrawSideTiles(v, p);
+  } else {
+    DrawTopTiles(v);
+  }
+
+  // The actors, smoothed when scaled.
+  plat::SetFilter(plat::FilterBilinear);
+  if (r.story.cutsceneState == 0) {
+    if (v.side) {
+      DrawSideActors(v);
+    } else {
+      DrawTopActors(v);
+    }
+  }
+  plat::SetFilter(plat::FilterNearest);
+  plat::ResetClip();
+
+  DrawNpcWindow();
+  DrawObjectWindow();
+  DrawFionWindow();
+  DrawItemNotice();
+  plat::SetBrightness(255, 255, 255);
+  DrawFloorLabels();
+  DrawGiveUpHint();
+}
+
+}  // namespace vsp
