@@ -152,6 +152,18 @@ def write_report(path, results, elapsed):
         f.write("\n".join(lines) + "\n")
 
 
+def remove_strays(out_dir):
+    """Deletes .ogg files in the sound folders that no longer belong to the
+    table (a renamed sound would otherwise linger in an old data folder)."""
+    wanted = {os.path.normpath(os.path.join(out_dir, s[1])) for s in SOUNDS}
+    for sub in ("sound/bgm", "sound/se"):
+        folder = os.path.join(out_dir, sub)
+        for name in os.listdir(folder):
+            path = os.path.normpath(os.path.join(folder, name))
+            if name.endswith(".ogg") and path not in wanted:
+                os.remove(path)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", required=True, help="data folder")
@@ -174,6 +186,8 @@ def main():
     else:
         results = [render(w) for w in work]
     elapsed = time.monotonic() - start
+    if not args.only:
+        remove_strays(args.out)
     if args.review:
         os.makedirs(args.review, exist_ok=True)
         write_report(os.path.join(args.review, "sounds.txt"), results, elapsed)
