@@ -14,10 +14,15 @@
 namespace plat {
 namespace {
 
+#ifndef VSP_ARCHIVE_KEY
+#define VSP_ARCHIVE_KEY ""
+#endif
+
+// The key defaults to the build's archive key; the game sets it anyway.
 struct ArchiveSettings {
   bool use = false;
   std::string extension = "dom";
-  std::string key;
+  std::string key = VSP_ARCHIVE_KEY;
 };
 
 ArchiveSettings& Arch() {

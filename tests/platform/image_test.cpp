@@ -152,4 +152,32 @@ TEST_F(ImageTest, ScreenshotAndClearAfterShutdown) {
   EXPECT_EQ(plat::ProcessMessages(), 0);
 }
 
+class DrawLogTest : public ImageTest {
+ protected:
+  void SetUp() override {
+    recordDrawCalls_ = true;
+    ImageTest::SetUp();
+  }
+};
+
+TEST_F(DrawLogTest, RecordsCallsWithTheirDrawStateUntilTheNextClear) {
+  WriteGrid("grid.png");
+  const plat::ImageHandle img = plat::LoadImage("grid.png");
+  plat::SetBlend(plat::BlendAlpha, 100);
+  plat::SetBrightness(10, 20, 30);
+  plat::DrawImage(3, 4, img, 1);
+  plat::DrawImageStretch(1.5f, 2.5f, 30.f, 40.f, img, 1);
+  plat::DrawImage(0, 0, -1, 1);  // a failed handle is not a draw
+  const auto& log = plat::headless::DrawLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].kind, plat::headless::DrawCall::Image);
+  EXPECT_EQ(log[0].x2, 19.f);
+  EXPECT_EQ(log[0].blendParam, 100);
+  EXPECT_EQ(log[0].g, 20);
+  EXPECT_EQ(log[1].kind, plat::headless::DrawCall::Stretch);
+  EXPECT_EQ(log[1].x1, 1.5f);
+  plat::ClearScreen();
+  EXPECT_TRUE(plat::headless::DrawLog().empty());
+}
+
 }  // namespace
