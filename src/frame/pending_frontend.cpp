@@ -5,21 +5,4 @@
 
 namespace vsp {
 
-void LoadSlotSummaries() {}
-void LoadItemTexts() {}
-int GameOverMenu() { return 0; }
-void DrawGameOverMenu() {}
-int PauseMenu() { return 0; }
-void DrawPauseMenu() {}
-int ItemMenu() { return 0; }
-void DrawItemMenu() {}
-int GiveUpPrompt() { return 0; }
-void DrawGiveUpPrompt() {}
-int LoadList(int) {
-  G().rec.title.loadListOpen = 0;
-  return 0;
-}
-int SaveList(int) { return 0; }
-void DrawSlotList(int) {}
-
 }  // namespace vsp

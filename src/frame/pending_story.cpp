@@ -1,5 +1,7 @@
 // Empty bodies for the story operations still being built.
 // Remove a line here when the subsystem defines the operation.
+#include <cstring>
+
 #include "frame/game_state.h"
 #include "frame/stages.h"
 
@@ -37,5 +39,25 @@ void DrawNpcWindow() {}
 void DrawObjectWindow() {}
 void DrawFionWindow() {}
 void DrawItemNotice() {}
+
+// The companion's checkpoint, until the companion defines it: every live
+// block into its copy, the copy's play time brought up to date.
+void SaveCheckpoint() {
+  GameRecords& r = G().rec;
+  StoryCheckpoint& c = r.checkpoint;
+  c.companion = r.companion;
+  c.player = r.fighters[0];
+  c.story = r.story;
+  c.story.playTime += plat::NowMicros() - r.story.playTimeBase;
+  std::memcpy(c.bullets, &r.bullets[0][1][0], sizeof(c.bullets));
+  std::memcpy(c.talkObjects, r.talkObjects, sizeof(c.talkObjects));
+  std::memcpy(c.npcs, r.npcs, sizeof(c.npcs));
+  std::memcpy(c.mobs, r.mobs, sizeof(c.mobs));
+  std::memcpy(c.traps, r.traps, sizeof(c.traps));
+  c.map.roadLayer = r.map.roadLayer;
+  c.map.characterLayer = r.map.characterLayer;
+  c.map.mapLayer = r.map.mapLayer;
+}
+void ScareMobs() {}
 
 }  // namespace vsp

@@ -115,4 +115,10 @@ void DrawObjectWindow();
 void DrawFionWindow();
 void DrawItemNotice();
 
+// ---- Called by the save slots and the item menu, owned by other subsystems ----
+// Story: copies every live block into its checkpoint copy (road code 2).
+void SaveCheckpoint();
+// Story: the bell's effect on the ghosts near the player.
+void ScareMobs();
+
 }  // namespace vsp

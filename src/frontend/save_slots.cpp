@@ -1,0 +1,412 @@
+// The story save slots: slot files, the summary file, the check value, the
+// checkpoint restore, and the save and load lists.
+#include "frontend/save_slots.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "frame/file_io.h"
+#include "frame/input.h"
+#include "frame/sound_bank.h"
+#include "frame/stages.h"
+#include "frame/text.h"
+#include "platform/platform.h"
+#include "world/world.h"
+
+namespace vsp {
+
+namespace {
+
+// Reserved byte of the story block that records that a checkpoint was taken
+// in the story in play. The block keeps its layout; the byte is saved and
+// restored with the rest of it.
+constexpr int kCheckpointTakenByte = 160;
+
+// One slot file's bytes while it is written or read. The save builds the
+// whole image before touching the disk; the load reads it whole before
+// touching the state, so a short or failed read changes nothing.
+alignas(8) std::uint8_t gSlotImage[kSlotFileSize];
+
+int CellIndex(int x, int y, int level) { return x + y * kMapWidth + level * kMapWidth * kMapDepth; }
+
+// Integer part of a float, truncated toward zero; values out of the int32
+// range (only in a damaged file) saturate instead of being undefined.
+std::int32_t Truncate(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0f) return 2147483647;
+  if (v <= -2147483648.0f) return -2147483647 - 1;
+  return static_cast<std::int32_t>(v);
+}
+
+// The running sum wraps like a 32-bit signed integer.
+struct CheckSum {
+  std::uint32_t sum = 0;
+  void Add(std::int32_t v) { sum += static_cast<std::uint32_t>(v); }
+  std::int32_t Value() const { return static_cast<std::int32_t>(sum); }
+};
+
+void AddInventory(CheckSum& s, const Character& c) {
+  for (int i = 0; i < 300 && c.inventory[i] != 0; ++i) s.Add(c.inventory[i]);
+}
+
+void AddCompanion(CheckSum& s, const Companion& f) {
+  s.Add(Truncate(f.runBonus));   // offset 36
+  s.Add(Truncate(f.walkSpeed));  // offset 32
+  s.Add(Truncate(f.z));          // offset 8
+  s.Add(Truncate(f.y));          // offset 4
+  s.Add(Truncate(f.x));          // offset 0
+}
+
+void AddPlayer(CheckSum& s, const Character& c) {
+  s.Add(Truncate(c.speed));
+  s.Add(Truncate(c.baseSpeed));
+  s.Add(Truncate(c.z));
+  s.Add(Truncate(c.y));
+  s.Add(Truncate(c.x));
+}
+
+void AddLayer(CheckSum& s, const CellLayer& layer) {
+  for (const std::int16_t v : layer) s.Add(v % 100);
+}
+
+void CountItems(const Character& c, SlotSummary& out) {
+  out.trophies = 0;
+  out.memos = 0;
+  for (int i = 0; i < 300 && c.inventory[i] != 0; ++i) {
+    const int code = c.inventory[i];
+    if (code == 300) ++out.trophies;
+    if (code >= 200 && code <= 299) ++out.memos;
+  }
+}
+
+// The picture handles kept in the saved records are set again from the
+// pictures this run loaded, rather than trusting the numbers in the file.
+void RefillPictureHandles() {
+  GameRecords& r = G().rec;
+  const FrontEndImages& im = r.frontEndImages;
+  for (Character* hero : {&r.fighters[0], &r.checkpoint.player}) {
+    std::memcpy(hero->walkFrames, im.heroSheet, sizeof(hero->walkFrames));
+    std::memcpy(hero->deathFrames, im.deathSheet, sizeof(hero->deathFrames));
+    std::memcpy(hero->jumpFrames, im.jumpSheet, sizeof(hero->jumpFrames));
+    std::memcpy(hero->fallFrames, im.fallSheet, sizeof(hero->fallFrames));
+    std::memcpy(hero->idleFrames, im.idleSheet, sizeof(hero->idleFrames));
+  }
+  for (Companion* fion : {&r.companion, &r.checkpoint.companion}) {
+    std::memcpy(fion->sprites, r.storyImages.fionSheet, sizeof(fion->sprites));
+  }
+  NameNpcs();
+  // The checkpoint copies take the portraits the live records were given.
+  for (int i = 0; i < kNpcSlots; ++i) {
+    NpcRecord& copy = r.checkpoint.npcs[i];
+    if (copy.code == r.npcs[i].code) std::memcpy(copy.portrait, r.npcs[i].portrait, sizeof(copy.portrait));
+  }
+}
+
+// Puts back the scene of an interrupted scripted walk: the two object cells
+// it moved return, the two it opened close again, and its flames go out.
+void RepairScriptedWalk(std::uint8_t& flag, std::int32_t& counter, const int (&restore)[2][3],
+                        const int (&clear)[2][3], std::int16_t code) {
+  if (!flag && counter <= 0) return;
+  GameRecords& r = G().rec;
+  for (const auto& c : restore) r.map.characterLayer[CellIndex(c[0], c[1], c[2])] = code;
+  for (const auto& c : clear) r.map.characterLayer[CellIndex(c[0], c[1], c[2])] = 0;
+  flag = 0;
+  counter = 0;
+  for (TrapObject& t : r.traps) {
+    if (t.kind != 2) continue;
+    t.kind = 0;
+    t.motion = 0;
+    t.x = t.y = t.z = 0.0f;
+    t.armed = 0;
+    t.spent = 1;
+  }
+}
+
+int ListCursor(std::int32_t& cursor) {
+  if (cursor < 0 || cursor >= kSaveSlots) cursor = 0;
+  return cursor;
+}
+
+void MoveListCursor(int pad, std::int32_t& cursor) {
+  ListCursor(cursor);
+  if (Pressed(pad, ActDown)) {
+    cursor = cursor == kSaveSlots - 1 ? 0 : cursor + 1;
+    PlaySe(SeCursor);
+  }
+  if (Pressed(pad, ActUp)) {
+    cursor = cursor == 0 ? kSaveSlots - 1 : cursor - 1;
+    PlaySe(SeCursor);
+  }
+}
+
+void ResetMenuCursors() {
+  G().rec.overlays.gameOverCursor = 0;
+  G().rec.overlays.pauseCursor = 0;
+}
+
+}  // namespace
+
+const char* SlotFilePath(int slot) {
+  static char paths[kSaveSlots][40];
+  if (slot < 0 || slot >= kSaveSlots) slot = 0;
+  std::snprintf(paths[slot], sizeof(paths[slot]), "data/save/save_data_%d.dat", slot + 1);
+  return paths[slot];
+}
+
+std::int32_t SaveCheckValue() {
+  const GameRecords& r = G().rec;
+  const StoryCheckpoint& c = r.checkpoint;
+  CheckSum s;
+  AddInventory(s, r.fighters[0]);
+  AddInventory(s, c.player);
+  AddCompanion(s, c.companion);
+  AddPlayer(s, c.player);
+  AddCompanion(s, r.companion);
+  AddPlayer(s, r.fighters[0]);
+  s.Add(static_cast<std::int32_t>(static_cast<std::uint32_t>(c.story.playTime)));
+  s.Add(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.story.playTime)));
+  for (const std::int32_t v : r.fighters[0].storyValues) s.Add(v);
+  AddLayer(s, r.map.mapLayer);
+  AddLayer(s, r.map.characterLayer);
+  AddLayer(s, r.map.roadLayer);
+  AddLayer(s, c.map.mapLayer);
+  AddLayer(s, c.map.characterLayer);
+  AddLayer(s, c.map.roadLayer);
+  return s.Value() % kSaveCheckModulus;
+}
+
+void LoadSlotSummaries() {
+  SlotSummary read[kSaveSlots] = {};
+  if (ReadFilePrefix(kSummaryFilePath, read, sizeof(read)) == static_cast<std::int64_t>(sizeof(read))) {
+    std::memcpy(G().rec.slotList.summaries, read, sizeof(read));
+  }
+}
+
+bool SaveSlot(int slot) {
+  if (slot < 0 || slot >= kSaveSlots) return false;
+  GameRecords& r = G().rec;
+  SlotSummary summary = {};
+  SetSlotPlayTime(summary, r.story.playTime);
+  CountItems(r.fighters[0], summary);
+  summary.storey = Truncate(r.companion.z / 48.0f);
+
+  r.fighters[0].saveCheck = SaveCheckValue();
+  for (const SlotBlock& b : kSlotTable.blocks) {
+    std::memcpy(gSlotImage + b.offset, SlotBlockAddress(r, b.id), b.size);
+  }
+  // A new file is written and then moved over the old one, so a save that
+  // is cut short leaves the previous save loadable.
+  if (!WriteFileAtomic(SlotFilePath(slot), gSlotImage, kSlotFileSize)) return false;
+
+  r.slotList.summaries[slot] = summary;
+  WriteFileAtomic(kSummaryFilePath, r.slotList.summaries, sizeof(r.slotList.summaries));
+  return true;
+}
+
+LoadResult LoadSlot(int slot) {
+  if (slot < 0 || slot >= kSaveSlots) return LoadResult::Refused;
+  const char* path = SlotFilePath(slot);
+  if (LocalFileSize(path) != kSlotFileSize) return LoadResult::Refused;
+  if (ReadFilePrefix(path, gSlotImage, kSlotFileSize) != kSlotFileSize) return LoadResult::Refused;
+
+  GameRecords& r = G().rec;
+  for (const SlotBlock& b : kSlotTable.blocks) {
+    std::memcpy(SlotBlockAddress(r, b.id), gSlotImage + b.offset, b.size);
+  }
+  if (r.companion.state == FionLeverScene) PlayLoop(SeCeilingLoop);
+  RebuildCellRecords();
+  RefillPictureHandles();
+
+  LoadResult result = LoadResult::Loaded;
+  if (SaveCheckValue() != r.fighters[0].saveCheck) {
+    plat::MessageBox(Sjis("セーブデータ改竄エラー"),
+                     Sjis("セーブデータ内に不正な値を発見しました。\nゲームを終了します。"));
+    plat::Shutdown();
+    result = LoadResult::Tampered;
+  }
+  r.story.pauseMenuOpen = 0;
+  r.checkpoint.story.pauseMenuOpen = 0;
+  return result;
+}
+
+void RestoreCheckpoint() {
+  GameRecords& r = G().rec;
+  StoryCheckpoint& c = r.checkpoint;
+
+  r.companion = c.companion;
+  Character& hero = r.fighters[0];
+  hero = c.player;
+  hero.x = r.companion.x - 48.0f;
+  hero.y = r.companion.y;
+  hero.z = r.companion.z;
+  r.companion.running = 0;
+  hero.transparent = 1;
+  hero.sideView = 0;
+  hero.grounded = 1;
+  hero.clinging = 0;
+
+  r.story = c.story;
+  r.story.playTimeBase = plat::NowMicros();
+
+  std::memcpy(&r.bullets[0][1][0], c.bullets, sizeof(c.bullets));
+  std::memcpy(r.talkObjects, c.talkObjects, sizeof(c.talkObjects));
+  std::memcpy(r.npcs, c.npcs, sizeof(c.npcs));
+  std::memcpy(r.mobs, c.mobs, sizeof(c.mobs));
+  std::memcpy(r.traps, c.traps, sizeof(c.traps));
+  r.map.roadLayer = c.map.roadLayer;
+  r.map.mapLayer = c.map.mapLayer;
+  r.map.characterLayer = c.map.characterLayer;
+
+  static constexpr int kWalkARestore[2][3] = {{8, 34, 8}, {7, 34, 8}};
+  static constexpr int kWalkAClear[2][3] = {{7, 36, 8}, {8, 36, 8}};
+  static constexpr int kWalkBRestore[2][3] = {{22, 7, 18}, {22, 8, 18}};
+  static constexpr int kWalkBClear[2][3] = {{20, 7, 18}, {20, 8, 18}};
+  RepairScriptedWalk(hero.scriptA, hero.scriptACounter, kWalkARestore, kWalkAClear, 414);
+  RepairScriptedWalk(hero.scriptB, hero.scriptBCounter, kWalkBRestore, kWalkBClear, 418);
+  RebuildCellRecords();
+
+  if (r.companion.state == FionLeverScene) PlayLoop(SeCeilingLoop);
+}
+
+bool StoryCheckpointTaken() { return Story().reserved0[kCheckpointTakenByte] != 0; }
+
+void ForgetStoryCheckpoint() { Story().reserved0[kCheckpointTakenByte] = 0; }
+
+void EnsureStoryCheckpoint() {
+  const StoryStateBlock& s = Story();
+  if (StoryCheckpointTaken() || s.prologueActive || s.cutsceneState != 0 || s.gameOverMenuOpen) return;
+  // Marked before the copy, so the checkpoint carries the mark too.
+  Story().reserved0[kCheckpointTakenByte] = 1;
+  SaveCheckpoint();
+}
+
+const char* StoreyLabel(int level) {
+  for (int l = level < 0 ? 0 : level; l < kMapLevels; ++l) {
+    const char* label = FloorLabel(l);
+    if (label != nullptr && label[0] != 0) return label;
+  }
+  return "";
+}
+
+PlayTimeParts SplitPlayTime(std::int64_t t) {
+  PlayTimeParts p{};
+  if (t < 0) t = 0;
+  p.hours = static_cast<int>(t / 3600000000LL);
+  const std::int64_t rest = t % 3600000000LL;
+  p.minutes = static_cast<int>(rest / 60000000LL);
+  p.seconds = static_cast<int>((rest % 60000000LL) / 1000000LL);
+  p.tenths = static_cast<int>((rest % 1000000LL) / 100000LL);
+  p.hundredths = static_cast<int>((rest % 100000LL) / 10000LL);
+  return p;
+}
+
+int LoadList(int pad) {
+  GameRecords& r = G().rec;
+  std::int32_t& cursor = r.slotList.loadCursor;
+  MoveListCursor(pad, cursor);
+  if (Pressed(pad, ActDecide)) {
+    if (SlotPlayTime(r.slotList.summaries[cursor]) == 0) {
+      PlaySe(SeCancel);
+      return 0;
+    }
+    // A slot that the summary lists but whose file is missing or damaged is
+    // refused, and play goes on as it was.
+    const char* path = SlotFilePath(cursor);
+    if (LocalFileSize(path) != kSlotFileSize) {
+      PlaySe(SeCancel);
+      return 0;
+    }
+    ResetMenuCursors();
+    r.title.loadListOpen = 0;
+    r.story.gameOverMenuOpen = 0;
+    r.story.pauseMenuOpen = 0;
+    StopSound(BgmStory);
+    StopSound(BgmTitle);
+    StopSound(SeCeilingLoop);
+    StopSound(SeFlameLoop);
+    const LoadResult result = LoadSlot(cursor);
+    if (result == LoadResult::Tampered) return 0;  // the program ends at the next frame
+    if (result == LoadResult::Refused) {
+      PlaySe(SeCancel);
+      return 0;
+    }
+    PlaySe(SeDecide);
+    r.title.lastSlot = cursor + 1;
+    r.story.playTimeBase = plat::NowMicros();
+    return 8;
+  }
+  if (Pressed(pad, ActJump) || Pressed(pad, ActShield)) {
+    ResetMenuCursors();
+    r.title.loadListOpen = 0;
+    PlaySe(SeCancel);
+  }
+  return 0;
+}
+
+int SaveList(int pad) {
+  GameRecords& r = G().rec;
+  std::int32_t& cursor = r.slotList.saveCursor;
+  MoveListCursor(pad, cursor);
+  if (Pressed(pad, ActDecide)) {
+    r.title.lastSlot = cursor + 1;
+    SaveSlot(cursor);
+    PlaySe(SeDecide);
+  }
+  if (Pressed(pad, ActJump) || Pressed(pad, ActShield)) {
+    ResetMenuCursors();
+    r.slotList.saveListOpen = 0;
+    PlaySe(SeCancel);
+  }
+  return 0;
+}
+
+void DrawSlotList(int mode) {
+  const GameRecords& r = G().rec;
+  const FrontEndImages& im = r.frontEndImages;
+  const bool saving = mode == 7;
+  std::int32_t cursor = saving ? r.slotList.saveCursor : r.slotList.loadCursor;
+  if (cursor < 0 || cursor >= kSaveSlots) cursor = 0;
+
+  plat::SetBrightness(255, 255, 255);
+  plat::DrawText(230, 50, saving ? "Save Menu" : "Load Menu", plat::MakeColor(250, 250, 50),
+                 im.fontMenuTitle);
+  plat::DrawText(100, 100,
+                 saving ? Sjis("セーブするファイルを選んで下さい") : Sjis("ロードするファイルを選んで下さい"),
+                 plat::MakeColor(250, 250, 250), im.fontMenuSelected);
+
+  for (int i = 0; i < kSaveSlots; ++i) {
+    const int y = 160 + 80 * i;
+    const bool selected = i == cursor;
+    const plat::FontHandle font = selected ? im.fontMenuSelected : im.fontMenuItem;
+    plat::DrawTextF(100, y, selected ? plat::MakeColor(200, 250, 250) : plat::MakeColor(150, 200, 200),
+                    font, "File%d", i + 1);
+    const SlotSummary& s = r.slotList.summaries[i];
+    const std::int64_t time = SlotPlayTime(s);
+    if (time == 0) {
+      plat::DrawText(270, y + 20, "No Data",
+                     selected ? plat::MakeColor(200, 200, 250) : plat::MakeColor(150, 150, 200), font);
+      continue;
+    }
+    const plat::Color colour = selected ? plat::MakeColor(200, 200, 250) : plat::MakeColor(150, 150, 200);
+    const PlayTimeParts p = SplitPlayTime(time);
+    plat::DrawTextF(200, y, colour, font, "%.2d", p.hours);
+    plat::DrawText(230, y, "'", colour, font);
+    plat::DrawTextF(240, y, colour, font, "%.2d", p.minutes);
+    plat::DrawText(270, y, "'", colour, font);
+    plat::DrawTextF(280, y, colour, font, "%.2d", p.seconds);
+    plat::DrawText(310, y, "''", colour, font);
+    plat::DrawTextF(330, y, colour, font, "%d%d", p.tenths, p.hundredths);
+    plat::DrawText(400, y, Sjis("フィオン"), colour, font);
+    plat::DrawText(520, y, StoreyLabel(s.storey), colour, font);
+    plat::DrawTextF(440, y + 40, colour, font, "%2d", s.memos);
+    plat::DrawTextF(520, y + 40, colour, font, "%2d", s.trophies);
+    const int d = selected ? 5 : 0;
+    if (!selected) plat::SetBrightness(170, 170, 170);
+    plat::DrawImage(400 + d, y + 20 + d, im.itemIcons[1], 1);
+    plat::DrawImage(480 + d, y + 20 + d, im.itemIcons[0], 1);
+    plat::SetBrightness(255, 255, 255);
+  }
+}
+
+}  // namespace vsp

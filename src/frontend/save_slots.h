@@ -1,0 +1,66 @@
+// The story save slots: the slot files, the summary file the slot lists
+// show, the check value that detects edited files, the checkpoint restore
+// ("Retry"), and the play menus' helpers that other parts of the game use.
+// The slot lists themselves (LoadList, SaveList, DrawSlotList) and the
+// loaders called by the main loop are declared in frame/stages.h.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/game_state.h"
+
+namespace vsp {
+
+constexpr const char* kSummaryFilePath = "data/save/display_save_data.dat";
+// Any fixed modulus works as long as saving and loading agree; a prime keeps
+// the remainders spread.
+constexpr std::int32_t kSaveCheckModulus = 99991;
+
+// "data/save/save_data_N.dat" for slot 0..3 (N = slot + 1).
+const char* SlotFilePath(int slot);
+
+// The check value of the live and checkpoint state as it is in memory.
+std::int32_t SaveCheckValue();
+
+// Writes slot `slot` (0..3) and then the summary file. Returns false when
+// the slot file could not be written; the previous file and the summary
+// stay as they were.
+bool SaveSlot(int slot);
+
+enum class LoadResult {
+  Refused,    // no file of the right size: nothing changed
+  Loaded,
+  Tampered,   // the check failed: state restored, message shown, platform shut down
+};
+// Reads slot `slot` (0..3) and restores every block.
+LoadResult LoadSlot(int slot);
+
+// "Retry": every checkpoint copy back into the live state.
+void RestoreCheckpoint();
+
+// Takes the first checkpoint of a story once free play has begun after the
+// prologue, if none was taken in this story yet, so that "Retry" never
+// restores copies that were never taken. The main loop calls it at the start
+// of every frame of the world update; it does nothing after the first time.
+void EnsureStoryCheckpoint();
+// Whether a checkpoint was taken in the story in play (kept in a reserved
+// byte of the story block, so it travels with saves and checkpoints).
+bool StoryCheckpointTaken();
+// Forgets that a checkpoint was taken: the story was left for the title.
+void ForgetStoryCheckpoint();
+
+// The storey text the slot list shows for a saved storey value (the
+// companion's level): the floor label of that level, or for a level between
+// storeys the label of the next storey floor below it; "" below the lowest.
+const char* StoreyLabel(int level);
+
+// Play time split for display.
+struct PlayTimeParts {
+  int hours, minutes, seconds, tenths, hundredths;
+};
+PlayTimeParts SplitPlayTime(std::int64_t micros);
+
+// The ItemText record with this key, or record 0 when none has it.
+const ItemText& FindItemText(int key);
+
+}  // namespace vsp
