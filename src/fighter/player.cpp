@@ -66,16 +66,23 @@ int FirstTrapInCell(int column, int row, int level, bool flamesOnly) {
 }
 
 bool TouchesTrapObject(float x, float y, float z, bool flamesOnly) {
+  // One pass over the slots finds the first object of each of the 27 cells
+  // around the point; only that object of a cell counts.
   const int cx = Cell(x), cy = Cell(y), cz = Cell(z);
-  for (int l = cz - 1; l <= cz + 1; ++l) {
-    for (int r = cy - 1; r <= cy + 1; ++r) {
-      for (int c = cx - 1; c <= cx + 1; ++c) {
-        const int t = FirstTrapInCell(c, r, l, flamesOnly);
-        if (t < 0) continue;
-        const TrapObject& o = G().rec.traps[t];
-        if (Dist2(x, y, z, o.x, o.y, o.z) <= kHazardReach2) return true;
-      }
-    }
+  int first[27];
+  for (int& f : first) f = -1;
+  for (int t = 0; t < kTrapSlots; ++t) {
+    const TrapObject& o = G().rec.traps[t];
+    if (flamesOnly && o.kind != kFlameKind) continue;
+    const int dc = Cell(o.x) - cx, dr = Cell(o.y) - cy, dl = Cell(o.z) - cz;
+    if (dc < -1 || dc > 1 || dr < -1 || dr > 1 || dl < -1 || dl > 1) continue;
+    int& slot = first[(dl + 1) * 9 + (dr + 1) * 3 + (dc + 1)];
+    if (slot < 0) slot = t;
+  }
+  for (int t : first) {
+    if (t < 0) continue;
+    const TrapObject& o = G().rec.traps[t];
+    if (Dist2(x, y, z, o.x, o.y, o.z) <= kHazardReach2) return true;
   }
   return false;
 }
@@ -474,7 +481,7 @@ bool TouchesDarkMatter(float x, float y, float z) {
   for (int l = cz - 1; l <= cz + 1; ++l) {
     for (int r = cy - 1; r <= cy + 1; ++r) {
       for (int c = cx - 1; c <= cx + 1; ++c) {
-        if (CharacterCode(c, r, l) != kDarkMatter || !InGrid(c, r, l)) continue;
+        if (CharacterCode(c, r, l) != kDarkMatter) continue;
         const float d2 = Dist2(x, y, z, static_cast<float>(c * 48 + 24), static_cast<float>(r * 48 + 24),
                                static_cast<float>(l * 48 + 24));
         if (d2 <= kHazardReach2) return true;
