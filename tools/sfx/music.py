@@ -217,6 +217,39 @@ def voicing(chord, low=50):
     return [root + i for i in ivs]
 
 
+def _candidates(chord, low, high):
+    """Every close-position inversion of the chord inside [low, high]."""
+    pc, ivs = chord_of(chord)
+    pcs = [(pc + i) % 12 for i in ivs]
+    out = []
+    for r in range(len(pcs)):
+        order = pcs[r:] + pcs[:r]
+        for bottom in range(low, high + 1):
+            if bottom % 12 != order[0]:
+                continue
+            notes = [bottom]
+            for p in order[1:]:
+                notes.append(notes[-1] + ((p - notes[-1]) % 12 or 12))
+            if notes[-1] <= high:
+                out.append(notes)
+    return out
+
+
+def lead_voices(chord_names, low, high):
+    """Voicings for a chord sequence with smooth voice leading: each chord
+    takes the inversion whose notes move least from the previous chord."""
+    result = []
+    prev = voicing(chord_names[0], low + 2)
+    for name in chord_names:
+        def cost(c):
+            return sum(min(abs(a - b) for b in prev) for a in c) + \
+                sum(min(abs(a - b) for a in c) for b in prev)
+        best = min(_candidates(name, low, high), key=cost)
+        result.append(best)
+        prev = best
+    return result
+
+
 def bass_root(chord, low=38):
     pc, _ = chord_of(chord)
     return low + ((pc - low) % 12)
@@ -270,21 +303,23 @@ def render_title(rng):
         mix.note(celesta, midi, at * beat, beats * beat, 0.55 * accent, -0.15)
         if sec["name"] == "A3":
             mix.note(celesta, midi - 12, at * beat + 0.01, beats * beat, 0.18, 0.3)
-    for at, beats, name, sec, bar in chords:
+    leads = lead_voices([c[2] for c in chords], 52, 70)
+    for (at, beats, name, sec, bar), voices in zip(chords, leads):
         full = sec["name"] != "A"
-        voices = voicing(name, 52)
         for i, m in enumerate(voices):
             mix.note(pad, m, at * beat, beats * beat, 0.09 if full else 0.07,
                      -0.6 + 1.2 * i / max(1, len(voices) - 1), jitter=0.0)
         root = bass_root(name, 33)
         if full and beats >= bpb:
             mix.note(soft_bass, root, at * beat, 2 * beat, 0.32, 0.0)
-            mix.note(soft_bass, root + 7, (at + 2) * beat, beat, 0.22, 0.0)
+            mix.note(soft_bass, root + chord_of(name)[1][2], (at + 2) * beat, beat, 0.22, 0.0)
         else:
             mix.note(soft_bass, root, at * beat, beats * beat, 0.32, 0.0)
         if full:
             # a gentle rocking accompaniment in the harp: root, fifth, tenth
-            pattern = [voices[0], voices[0] + 7, voices[1] + 12]
+            pc, ivs = chord_of(name)
+            r = 45 + ((pc - 45) % 12)
+            pattern = [r, r + ivs[2], r + ivs[1] + 12]
             for b in range(int(beats)):
                 mix.note(harp, pattern[b % 3], (at + b) * beat, beat, 0.12, 0.45)
     return finish_loop(mix.buf, loop_n, rng, 2.4, 0.22)
@@ -332,14 +367,15 @@ def render_story(rng):
     for at, beats, midi, sec in melody:
         accent = 1.0 if at % 2 == 0 else 0.82
         mix.note(harpsichord, midi, at * beat, beats * beat * 0.92, 0.30 * accent, 0.1)
-    for at, beats, name, sec, bar in chords:
-        voices = voicing(name, 53)
+    leads = lead_voices([c[2] for c in chords], 53, 72)
+    for (at, beats, name, sec, bar), voices in zip(chords, leads):
         quiet = sec["name"] == "A"
         for i, m in enumerate(voices):
             mix.note(strings, m, at * beat, beats * beat, 0.045 if quiet else 0.06,
                      0.5 - 1.0 * i / max(1, len(voices) - 1), jitter=0.0)
         root = bass_root(name, 36)
-        walk = [root, root + 7, root + 12, root + 7]
+        fifth = root + chord_of(name)[1][2]
+        walk = [root, fifth, root + 12, fifth]
         for b in range(int(beats)):
             mix.note(pizzicato, walk[b % 4], (at + b) * beat, beat, 0.42 if b == 0 else 0.3,
                      -0.1)
