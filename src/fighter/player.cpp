@@ -40,7 +40,14 @@ int MapCode(int column, int row, int level) {
   return G().rec.map.mapLayer[CellIndex(column, row, level)];
 }
 
-int Cell(float v) { return static_cast<int>(v / 48.0f); }
+// Cell coordinate of a pixel coordinate (truncated). A value far outside the
+// map (a damaged save) maps to a cell outside the grid instead of overflowing.
+int Cell(float v) {
+  if (!(v > -100000.0f && v < 100000.0f)) return -1000;
+  return static_cast<int>(v / 48.0f);
+}
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < kFighterSlots; }
 
 float Dist2(float ax, float ay, float az, float bx, float by, float bz) {
   const float dx = ax - bx;
@@ -247,12 +254,13 @@ void Walk(int slot, int u, int d, int l, int r) {
 }  // namespace
 
 float WalkSpeed(int slot) {
+  if (!ValidSlot(slot)) return 0.0f;
   const Character& c = Fighter(slot);
   return c.baseSpeed + 2.0f + (c.running ? c.speed : 0.0f) - 0.1f * static_cast<float>(c.clinging);
 }
 
 void UpdatePlayer(int slot) {
-  if (slot < 0 || slot >= kFighterSlots) return;
+  if (!ValidSlot(slot)) return;
   Character& c = Fighter(slot);
   StoryStateBlock& story = Story();
   const int pad = slot;
@@ -372,6 +380,7 @@ void UpdatePlayer(int slot) {
 }
 
 void StepPlayer(int slot, int f) {
+  if (!ValidSlot(slot)) return;
   Character& c = Fighter(slot);
   c.facing = f;
   float dx, dy;
@@ -411,6 +420,7 @@ void StepPlayer(int slot, int f) {
 }
 
 void NormaliseSideFacing(int slot) {
+  if (!ValidSlot(slot)) return;
   Character& c = Fighter(slot);
   if (c.sideView != 1) return;
   switch (c.facing) {
@@ -431,6 +441,7 @@ void NormaliseSideFacing(int slot) {
 }
 
 void UpdateJump(int slot) {
+  if (!ValidSlot(slot)) return;
   Character& c = Fighter(slot);
   JumpState& j = G().rec.jump;
   if (c.sideView != 1) return;
@@ -516,6 +527,7 @@ bool FloorBelowBlocks(int storey, int row, int column) {
 }
 
 void PickUpItem(int slot, int code) {
+  if (!ValidSlot(slot)) return;
   Character& c = Fighter(slot);
   for (int& entry : c.inventory) {
     if (entry <= 0) {
