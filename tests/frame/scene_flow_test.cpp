@@ -80,7 +80,9 @@ TEST(SceneFlow, NewGameGoesThroughStoryStartIntoTheStory) {
   ASSERT_TRUE(session.StepUntil([&] { return session.loop().scene == SceneTitle; }, 20));
   session.Tap(32);  // Story mode
   EXPECT_EQ(G().rec.title.menuState, 1);
-  session.Tap(32);  // New Game
+  plat::headless::SetKey(32, true);  // New Game
+  ASSERT_TRUE(session.Step());
+  plat::headless::SetKey(32, false);
   EXPECT_EQ(session.loop().scene, SceneStoryStart);
   EXPECT_EQ(Story().cutsceneState, 1);
   EXPECT_EQ(Story().prologueActive, 1);
