@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import effects  # noqa: E402
 import music  # noqa: E402
+import review  # noqa: E402
 from synth import SR, db, fade, peak, rng_for  # noqa: E402
 
 # id, path under the data folder, generator, loops, peak level in dBFS.
@@ -103,7 +104,7 @@ def decode(path, channels):
 
 def render(entry):
     """Synthesises one sound and encodes it; returns facts for the report."""
-    sound_id, rel, fn, loops, level, out_dir = entry
+    sound_id, rel, fn, loops, level, out_dir, review_dir = entry
     start = time.monotonic()
     x = fn(rng_for(sound_id))
     x = np.atleast_2d(x)
@@ -125,6 +126,10 @@ def render(entry):
         if over <= 1.0:
             break
         x = x / (over * 1.01)
+    if review_dir:
+        pictures = os.path.join(review_dir, "sounds")
+        os.makedirs(pictures, exist_ok=True)
+        review.write_png(os.path.join(pictures, sound_id + ".png"), review.spectrogram(decoded))
     return {
         "id": sound_id, "file": rel, "channels": channels, "loops": loops,
         "seconds": x.shape[1] / SR, "peak_db": 20 * np.log10(peak(x)),
@@ -136,15 +141,17 @@ def render(entry):
 
 
 def write_report(path, results, elapsed):
-    lines = ["Sounds made by tools/sfx/make_sounds.py", "",
+    lines = ["Sounds made by tools/sfx/make_sounds.py",
+             "(spectrograms of the decoded files: sounds/<id>.png)", "",
              f"{'file':42s} {'ch':>2s} {'sec':>7s} {'peak':>6s} {'dec.pk':>6s} {'rms':>6s} "
-             f"{'KiB':>5s}  loop seam", ""]
+             f"{'KiB':>5s} {'make s':>6s}  loop seam", ""]
     for r in results:
         seam = f"  loop, seam {r['seam']:.2f}" if r["loops"] else ""
         lines.append(f"{r['file']:42s} {r['channels']:2d} {r['seconds']:7.3f} "
                      f"{r['peak_db']:6.1f} {r['decoded_peak_db']:6.1f} {r['rms_db']:6.1f} "
-                     f"{r['bytes'] // 1024:5d}{seam}")
+                     f"{r['bytes'] // 1024:5d} {r['time']:6.2f}{seam}")
     lines += ["", "peak, dec.pk (after encoding and decoding) and rms in dBFS.",
+              "make s: wall-clock seconds to synthesise and encode the file.",
               "seam: jump from the last sample to the first, in units of the",
               "signal's 99.9th-percentile sample step (seamless stays near 1 or below).",
               f"{len(results)} files in {elapsed:.1f} s"]
@@ -178,7 +185,8 @@ def main():
         print("unknown sound ids: " + ", ".join(sorted(set(args.only) - known)), file=sys.stderr)
         return 2
     start = time.monotonic()
-    work = [(sid, rel, fn, loops, level, args.out) for sid, rel, fn, loops, level in chosen]
+    work = [(sid, rel, fn, loops, level, args.out, args.review)
+            for sid, rel, fn, loops, level in chosen]
     # the two music pieces are the long jobs: they go first, one per worker
     if args.jobs > 1 and len(work) > 1:
         with ProcessPoolExecutor(max_workers=args.jobs) as pool:
