@@ -208,8 +208,8 @@ def weapon_get(rng):
     sweep = moving_noise(n, lambda f, t: np.exp(-((f - (3000 + 9000 * np.minimum(t / 0.12, 1.0)))
                                                    / 1500.0) ** 2), rng)
     sweep *= env_exp(n, 0.08, 0.004)
-    steel = modal(n, [(1870, 1.0, 0.35), (2921, 0.7, 0.28), (4410, 0.5, 0.2),
-                      (5960, 0.35, 0.15), (7730, 0.2, 0.1)])
+    steel = modal(n, [(1870, 1.0, 0.22), (2921, 0.7, 0.18), (4410, 0.5, 0.14),
+                      (5960, 0.35, 0.1), (7730, 0.2, 0.07)])
     steel *= np.clip(times(n) / 0.01, 0, 1)
     power = _jingle(["E5", "B5", "E6"], 0.06, 0.1, rng, ratio=1.0, index=2.0)
     out = _mix(total, (norm(sweep) * 0.5, 0), (norm(steel) * 0.6, n_of(0.01)),
@@ -363,13 +363,13 @@ def ghost_wall_gone(rng):
 
 def bell(rng):
     # a pair of small bells shaken: clear FM bells with gently falling hits
-    total = n_of(1.35)
+    total = n_of(1.45)
     out = np.zeros(total)
     hits = [(0.0, 0, 1.0), (0.09, 1, 0.8), (0.2, 0, 0.65), (0.29, 1, 0.55), (0.42, 0, 0.35)]
     for at, which, g in hits:
         f = (2637.0, 3136.0)[which] * (1.0 + 0.002 * rng.standard_normal())
         n = total - n_of(at)
-        s = fm_bell(f, n, ratio=1.41, index=2.2, tau=0.32, index_tau=0.03)
+        s = fm_bell(f, n, ratio=1.41, index=2.2, tau=0.27, index_tau=0.03)
         s += 0.25 * fm_bell(f * 2.76, n, ratio=1.0, index=0.5, tau=0.08, index_tau=0.02)
         place(out, s * g, n_of(at))
     return reverb(out, 0.8, 0.15, rng)[:total]

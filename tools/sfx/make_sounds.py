@@ -109,7 +109,9 @@ def render(entry):
     x = fn(rng_for(sound_id))
     x = np.atleast_2d(x)
     if not loops:
-        x = fade(x, 0.001, 0.012)
+        # a fade over the last fifth (12..80 ms) rounds off any ringing
+        # that the sound's length cuts short
+        x = fade(x, 0.001, min(max(0.012, 0.2 * x.shape[1] / SR), 0.08))
     x = x * (db(level) / peak(x))
     channels = x.shape[0]
     path = os.path.join(out_dir, rel)
