@@ -20,6 +20,7 @@ STEPS = [
     ("fonts", "tools/fonts/install_fonts.py"),
     ("tables", "tools/tables/make_tables.py"),
     ("graphics", "tools/gfx/make_graphics.py"),
+    ("map", "tools/map/make_map.py"),
     ("sounds", "tools/sfx/make_sounds.py"),
 ]
 
