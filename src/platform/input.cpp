@@ -195,6 +195,8 @@ void SetPadWord(int pad, int word) {
   if (pad >= 1 && pad <= 4) S().scriptedPads[static_cast<std::size_t>(pad - 1)] = word & 0xFFFF;
 }
 
+void CloseWindow() { S().quit = true; }
+
 const std::vector<DrawCall>& DrawLog() { return S().drawLog; }
 
 }  // namespace headless

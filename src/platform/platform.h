@@ -116,6 +116,8 @@ int ReadScreenPixels(std::vector<std::uint8_t>& rgba);
 // folder of a path (for example "data.dom" for "data/..."), paths under that
 // folder are read from the archive; otherwise from loose files.
 
+// These settings last until Shutdown (which turns archive use off again). The
+// key defaults to the build's VSP_ARCHIVE_KEY.
 void SetArchiveUse(int on);
 void SetArchiveExtension(const char* extension);
 // The key string the archive was packed with (10 characters).
@@ -296,6 +298,9 @@ namespace headless {
 void SetKey(int code, bool down);
 void ReleaseAllKeys();
 void SetPadWord(int pad, int word);  // pad 1..4
+// Acts as if the user closed the window: ProcessMessages reports -1 from now
+// on, until the next Init.
+void CloseWindow();
 
 struct DrawCall {
   enum Kind { Image, Stretch, Text } kind;

@@ -77,6 +77,13 @@ TEST_F(HeadlessTest, SessionsAreIndependentAndSeeded) {
   EXPECT_EQ(first, second);  // the configured seed, again
 }
 
+TEST_F(HeadlessTest, ClosingTheWindowEndsTheMessageLoop) {
+  EXPECT_EQ(plat::ProcessMessages(), 0);
+  plat::headless::CloseWindow();
+  EXPECT_EQ(plat::ProcessMessages(), -1);
+  EXPECT_EQ(plat::ProcessMessages(), -1);
+}
+
 TEST_F(HeadlessTest, DebugConsoleKeepsTheNewestLines) {
   for (int i = 0; i < 25; ++i) plat::DebugPrintf("line %d", i);
   plat::DebugPrintf("a\nb");
