@@ -312,6 +312,7 @@ static_assert(offsetof(Companion, wallTimer) == 32812);
 struct CompanionWork {
   std::int32_t stuckCount;           // frames of the random walk, 0..48
   std::int32_t animCounter;
+  std::int32_t emoteCounter;         // icon animation above him
   std::int32_t stateTimer;           // timer of states 1, 2, 5 and 6
   std::int32_t stateLimit;
   std::uint8_t patrolPhase;          // lever-scene patrol
