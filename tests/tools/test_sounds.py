@@ -16,6 +16,9 @@ import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MAKER = os.path.join(ROOT, "tools", "sfx", "make_sounds.py")
+sys.path.insert(0, os.path.dirname(MAKER))
+
+import music  # noqa: E402
 
 MUSIC = ["貴方と私とお星様.ogg", "外へ.ogg"]
 EFFECTS = [
@@ -154,6 +157,22 @@ class SoundFiles(unittest.TestCase):
         for f, limit in MAX_LENGTH.items():
             with self.subTest(f):
                 self.assertLess(DECODED[f][1].shape[1] / 44100.0, limit)
+
+
+class MusicLoop(unittest.TestCase):
+    def test_notes_ringing_past_the_end_continue_at_the_start(self):
+        # a note struck near the end of a two-second loop rings on through
+        # the seam: the looped file must carry its ring into its first samples
+        n, loop_n, onset = 176400, 88200, 75000
+        buf = np.zeros((2, n))
+        t = np.arange(n - onset) / 44100.0
+        buf[:, onset:] = np.sin(2 * np.pi * 110.0 * t) * np.exp(-t / 0.25)
+        out = music.finish_loop(buf, loop_n, np.random.default_rng(1), 0.5, 0.3)
+        self.assertEqual(out.shape, (2, loop_n))
+        self.assertLess(seam_ratio(out), 2.0)
+        w = 441
+        ratio = rms(out[:, :w]) / rms(out[:, -w:])
+        self.assertTrue(0.7 < ratio < 1.4, f"level across the seam changes {ratio:.2f}x")
 
 
 class Determinism(unittest.TestCase):
