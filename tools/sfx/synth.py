@@ -132,10 +132,10 @@ def fft_filter(x, gain_fn, circular=False):
     """
     n = x.shape[-1]
     m = n if circular else _fft_len(n + n_of(0.05))
-    spec = np.fft.rfft(x, m)
+    spectrum = np.fft.rfft(x, m)
     f = np.fft.rfftfreq(m, 1.0 / SR)
-    spec *= gain_fn(f)
-    return np.fft.irfft(spec, m)[..., :n]
+    spectrum *= gain_fn(f)
+    return np.fft.irfft(spectrum, m)[..., :n]
 
 
 def lp(fc, order=2):
@@ -201,9 +201,9 @@ def moving_noise(n, gain_fn, rng, frame=1024, hop=256):
     f = np.fft.rfftfreq(frame, 1.0 / SR)
     t = (np.arange(frames) * hop - frame // 2) / SR
     t = np.clip(t, 0.0, None)
-    spec = rng.standard_normal((frames, f.size)) + 1j * rng.standard_normal((frames, f.size))
-    spec *= gain_fn(f[None, :], t[:, None])
-    blocks = np.fft.irfft(spec, frame, axis=1) * np.hanning(frame)[None, :]
+    spectrum = rng.standard_normal((frames, f.size)) + 1j * rng.standard_normal((frames, f.size))
+    spectrum *= gain_fn(f[None, :], t[:, None])
+    blocks = np.fft.irfft(spectrum, frame, axis=1) * np.hanning(frame)[None, :]
     out = np.zeros(frames * hop + frame)
     for i in range(frames):
         out[i * hop: i * hop + frame] += blocks[i]
@@ -220,9 +220,9 @@ def noise(n, rng):
 def periodic_noise(n, gain_fn, rng):
     """Coloured noise that repeats exactly after n samples (for loops)."""
     f = np.fft.rfftfreq(n, 1.0 / SR)
-    spec = (rng.standard_normal(f.size) + 1j * rng.standard_normal(f.size)) * gain_fn(f)
-    spec[0] = 0.0
-    return np.fft.irfft(spec, n)
+    spectrum = (rng.standard_normal(f.size) + 1j * rng.standard_normal(f.size)) * gain_fn(f)
+    spectrum[0] = 0.0
+    return np.fft.irfft(spectrum, n)
 
 
 def modal(n, partials, strike=0.0):
