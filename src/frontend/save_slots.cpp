@@ -349,9 +349,13 @@ int SaveList(int pad) {
   std::int32_t& cursor = r.slotList.saveCursor;
   MoveListCursor(pad, cursor);
   if (Pressed(pad, ActDecide)) {
-    r.title.lastSlot = cursor + 1;
-    SaveSlot(cursor);
-    PlaySe(SeDecide);
+    // A save that could not be written sounds like a refusal, not a success.
+    if (SaveSlot(cursor)) {
+      r.title.lastSlot = cursor + 1;
+      PlaySe(SeDecide);
+    } else {
+      PlaySe(SeCancel);
+    }
   }
   if (Pressed(pad, ActJump) || Pressed(pad, ActShield)) {
     ResetMenuCursors();
