@@ -173,7 +173,19 @@ def remove_strays(out_dir):
                 os.remove(path)
 
 
+# The renderers allocate many large, short-lived arrays. By default glibc
+# maps each of them fresh from the kernel and gives it back, so the process
+# spends as long in page faults as in arithmetic; keeping freed memory in the
+# heap roughly halves the run time. These settings only take effect at
+# process start, hence the re-exec.
+MALLOC_ENV = {"MALLOC_MMAP_THRESHOLD_": "2000000000", "MALLOC_TRIM_THRESHOLD_": "2000000000",
+              "MALLOC_TOP_PAD_": "268435456"}
+
+
 def main():
+    if any(os.environ.get(k) != v for k, v in MALLOC_ENV.items()):
+        os.environ.update(MALLOC_ENV)
+        os.execv(sys.executable, [sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", required=True, help="data folder")
     ap.add_argument("--review", help="folder for the text report")
