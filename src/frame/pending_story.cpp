@@ -7,15 +7,8 @@
 
 namespace vsp {
 
-void LoadStoryActorImages() {}
-void LoadMobTable() {}
-void NameNpcs() {}
-void LoadNpcTalk() {}
-void LoadObjectTalk() {}
-void LoadFionTalk() {}
 void LoadEventAssets() {}
 void UpdateCompanion() {}
-void UpdateMob(int) {}
 void UpdateFireRooms() {}
 void UpdateTraps() {}
 void ReleaseSwitches() {}
@@ -24,21 +17,12 @@ void DrawEvent() {}
 void DrawGuide() {}
 
 // Called by the player update.
-bool ContinueTalk(int, int) { return false; }
 bool NearPlayer() { return true; }
-bool AdvanceFionSpeech() { return false; }
-void TryTalkToLetitia(int) {}
 void CheckPlayerCell(int, int, int, int) {}
 void UpdateGuide() {}
 
 // Called by the scene drawing.
 void DrawCompanion(int, float, float, float) {}
-void DrawMob(int, int, float, float, float) {}
-void DrawExaminableHighlight(int, int, int, int, float, float, float, float) {}
-void DrawNpcWindow() {}
-void DrawObjectWindow() {}
-void DrawFionWindow() {}
-void DrawItemNotice() {}
 
 // The companion's checkpoint, until the companion defines it: every live
 // block into its copy, the copy's play time brought up to date.
@@ -58,6 +42,8 @@ void SaveCheckpoint() {
   c.map.characterLayer = r.map.characterLayer;
   c.map.mapLayer = r.map.mapLayer;
 }
-void ScareMobs() {}
+
+// Owned by the companion, called by the talk loading.
+void ResetCompanion() {}
 
 }  // namespace vsp

@@ -3,6 +3,8 @@
 // being built have empty bodies in pending_<subsystem>.cpp.
 #pragma once
 
+#include <cstdint>
+
 namespace vsp {
 
 // ---- Front end ----
@@ -120,5 +122,23 @@ void DrawItemNotice();
 void SaveCheckpoint();
 // Story: the bell's effect on the ghosts near the player.
 void ScareMobs();
+
+// ---- The people of the house: ghosts, NPCs and conversations (story) ----
+// For the gimmicks, the companion and the events.
+int FindNpc(int code);                  // NPC slot of a map code (137..140, 141..144 fold), or -1
+int DirectionToward(float x1, float y1, float x2, float y2);  // Facing from point 1 toward point 2
+bool HasLineOfSight(float x1, float y1, float z1, float x2, float y2);  // true when a wall blocks it
+bool HiddenInSideView(float x, float y, float z);  // side view: behind a wall from the player
+// The emote icon above an actor's 48-pixel picture whose top-left corner is
+// (left, top); `counter` is the actor's own icon counter.
+void DrawEmoteIcon(int emote, std::int32_t& counter, float left, float top, float zoom);
+void DrawEmote(int slot, float left, float top, float zoom);  // a ghost's icon
+// Opens or advances the text of the NPC or talk object at the cell.
+void ExamineTalk(int cellX, int code, int cellY, int cellZ);
+void StartFionSpeech();                 // opens Fion's window for the companion's `line`
+void CancelFionSpeech();                // closes it when the player is out of his reach
+void ResetVisits();                     // the chapter changed: NPC pages start again
+// Owned by the companion: clears his block at story start (inside LoadFionTalk).
+void ResetCompanion();
 
 }  // namespace vsp
