@@ -80,7 +80,7 @@ const archive::Reader* ArchiveFor(const std::string& path, std::string* inner) {
       reader = std::make_unique<archive::Reader>();
       std::string error;
       if (!reader->Open(std::move(bytes), Arch().key, &error)) {
-        DebugPrintf("archive %s not used: %s", file.c_str(), error.c_str());
+        detail::LogPath(("archive not used (" + error + ")").c_str(), file.c_str());
         reader.reset();
       }
     }

@@ -54,12 +54,12 @@ int TextureFor(const char* path) {
   if (it != st.textureByPath.end()) return it->second;
   std::vector<std::uint8_t> bytes;
   if (!detail::ReadWholeFile(path, &bytes) || bytes.empty()) {
-    DebugPrintf("image not found: %s", path);
+    detail::LogPath("image not found", path);
     return -1;
   }
   SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (!surface) {
-    DebugPrintf("image not readable: %s", path);
+    detail::LogPath("image not readable", path);
     return -1;
   }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(st.renderer, surface);
@@ -110,7 +110,7 @@ int LoadCutImage(const char* path, int count, int across, int down, int cellW, i
   if (t < 0) return -1;
   const detail::Texture& tex = S().textures[static_cast<std::size_t>(t)];
   if (static_cast<long long>(across) * cellW > tex.width || static_cast<long long>(down) * cellH > tex.height) {
-    DebugPrintf("image too small to cut: %s", path);
+    detail::LogPath("image too small to cut", path);
     return -1;
   }
   for (int i = 0; i < count; ++i) {

@@ -148,6 +148,10 @@ bool Drawable();
 void ApplyDrawState(SDL_Texture* texture);
 void RecordDraw(headless::DrawCall call);
 
+// Reports a problem with a file on the debug console. Paths are UTF-8 and the
+// console takes Shift-JIS, so the path is converted first.
+void LogPath(const char* what, const char* utf8Path);
+
 // Files: reads a whole file through the file facility (archive or loose).
 bool ReadWholeFile(const char* path, std::vector<std::uint8_t>* out);
 void ResetFiles();

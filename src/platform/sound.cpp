@@ -134,7 +134,7 @@ SoundHandle LoadSound(const char* path, int buffers) {
   if (!st.initialised || !path) return -1;
   std::vector<std::uint8_t> bytes;
   if (!detail::ReadWholeFile(path, &bytes) || bytes.empty()) {
-    DebugPrintf("sound not found: %s", path);
+    detail::LogPath("sound not found", path);
     return -1;
   }
   detail::Sound s;
@@ -143,11 +143,11 @@ SoundHandle LoadSound(const char* path, int buffers) {
   if (st.audioOpen) {
     s.chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!s.chunk) {
-      DebugPrintf("sound not readable: %s", path);
+      detail::LogPath("sound not readable", path);
       return -1;
     }
   } else if (s.durationMicros < 0) {
-    DebugPrintf("sound not readable: %s", path);
+    detail::LogPath("sound not readable", path);
     return -1;
   }
   s.voices.resize(static_cast<std::size_t>(std::max(1, buffers)));

@@ -445,6 +445,12 @@ void DebugPrintf(const char* format, ...) {
   }
 }
 
+namespace detail {
+void LogPath(const char* what, const char* utf8Path) {
+  DebugPrintf("%s: %s", what, Utf8ToSjis(utf8Path ? utf8Path : "").c_str());
+}
+}  // namespace detail
+
 std::vector<std::string> DebugLines() { return S().debugLines; }
 void ClearDebugConsole() { S().debugLines.clear(); }
 
