@@ -4,6 +4,7 @@
 #include "frame/options.h"
 #include "frame/sound_bank.h"
 #include "frame/stages.h"
+#include "frontend/save_slots.h"
 #include "platform/platform.h"
 
 #ifndef VSP_ARCHIVE_KEY
@@ -200,6 +201,8 @@ void RunStoryScene(LoopState& loop) {
   } else if (g.giveUpPromptOpen) {
     GiveUpPrompt();
   } else {
+    // "Retry" needs a checkpoint even before Fion reaches his first one.
+    EnsureStoryCheckpoint();
     if (!g.prologueActive) UpdateCompanion();
     for (int slot = 0; slot < 100; ++slot) UpdateMob(slot);
     UpdateFireRooms();

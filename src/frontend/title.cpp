@@ -7,6 +7,7 @@
 #include "frame/sound_bank.h"
 #include "frame/stages.h"
 #include "frame/text.h"
+#include "frontend/save_slots.h"
 #include "platform/platform.h"
 
 namespace vsp {
@@ -255,6 +256,7 @@ void StartNewGame() {
   }
   r.optionsScreen.optionsMode = 0;
   for (KeyConfigState& k : r.optionsScreen.keyConfig) k.column = 0;
+  ForgetStoryCheckpoint();
   StoryStateBlock& s = r.story;
   s.playTime = 1;
   s.prologueActive = 1;
