@@ -122,3 +122,24 @@ TEST(ArchiveTest, EntriesReadBackAtAnyOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FilesTest, PackerToolPacksAFolderTheGameCanRead) {
+  const std::filesystem::path tool = std::filesystem::path(VSP_BUILD_DIR) / "tools" / "pack" / "vsp-pack";
+  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "vsp-pack is not built";
+  WriteText("src/excel/t.csv", "packed table");
+  WriteText("src/font/\xE3\x81\x8D.ttf", "font bytes");  // き.ttf
+  auto run = [&](const char* args) {
+    std::string cmd = tool.string();
+    cmd.append(" ").append(args).append(" ").append(kKey).append(" > /dev/null 2>&1");
+    return std::system(cmd.c_str());
+  };
+  ASSERT_EQ(run("src data.dom"), 0);
+  EXPECT_NE(run("missing-folder x.dom"), 0);
+  UseArchive(kKey);
+  EXPECT_EQ(ReadAll("data/excel/t.csv"), "packed table");
+  EXPECT_EQ(ReadAll("data/font/\xE3\x81\x8D.ttf"), "font bytes");
+}
+
+}  // namespace
