@@ -509,9 +509,10 @@ void UpdateMob(int slot) {
 
   ClampPosition(m);
 
-  // A ghost sets off the falling ceilings like the player does, and burns in
-  // a flame.
+  // A ghost sets off the falling ceilings from its cell and the cell below
+  // it, and burns in a flame.
   TriggerCeiling(CellOf(m.x), CellOf(m.y), CellOf(m.z));
+  TriggerCeiling(CellOf(m.x), CellOf(m.y), CellOf(m.z) + 1);
   if (FlameWithinReach(m) && TouchesFlame(m.x, m.y, m.z)) m.vanishTimer = kVanishFrames;
 
   if (m.x == m.prevX && m.y == m.prevY && m.z == m.prevZ && m.state == MobChase) {
