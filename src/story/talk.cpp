@@ -137,6 +137,8 @@ void DrawPrefix(int x, int y, const char* line, int bytes, FontHandle font) {
 
 void DrawWindowArt() {
   const StoryImages& im = G().rec.storyImages;
+  // The windows are never dimmed, whatever the last actor left behind.
+  plat::SetBrightness(255, 255, 255);
   plat::SetBlend(plat::BlendAlpha, 150);
   if (im.talkBar >= 0) plat::DrawImage(120, 360, im.talkBar, 1);
   plat::SetBlend(plat::BlendNone, 0);

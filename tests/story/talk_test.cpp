@@ -367,9 +367,11 @@ TEST_F(TalkTest, ItemNoticeNamesTheLastItemFound) {
   for (const Case& c : cases) {
     std::fill(std::begin(Player().inventory), std::end(Player().inventory), 0);
     for (std::size_t i = 0; i < c.inventory.size(); ++i) Player().inventory[i] = c.inventory[i];
+    plat::SetBrightness(175, 175, 175);  // as a ghost drawn last leaves it
     const auto text = DrawnText(DrawItemNotice);
     ASSERT_EQ(text.size(), 1u);
     EXPECT_EQ(text[0], c.message);
+    for (const auto& call : plat::headless::DrawLog()) EXPECT_EQ(call.r, 255) << "windows are not dimmed";
   }
   Player().itemNotice = 0;
   EXPECT_TRUE(DrawnText(DrawItemNotice).empty());
