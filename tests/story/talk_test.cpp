@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -386,6 +387,32 @@ TEST_F(TalkTest, MissingFilesKeepTheRecordsAndReportOnce) {
   EXPECT_EQ(Npc(0).visits, 2);
   EXPECT_EQ(Utf8(Npc(0).lines[0][1][0]), "一行目");
   EXPECT_EQ(plat::DebugLines().size(), 2u);
+}
+
+TEST_F(TalkTest, DamagedFilesNeverReachBeyondTheirRecords) {
+  // Seeded noise with commas, line ends, "@" and large or negative keys.
+  std::uint32_t state = 12345;
+  auto next = [&state] { return state = state * 1103515245u + 12345u; };
+  const char pieces[][8] = {",", "\r\n", "\n", "@", "999999", "-7", "2", "12", "\x9c", "\x81"};
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes;
+    for (int i = 0; i < 400; ++i) {
+      const std::uint32_t r = next() >> 16;
+      if (r % 3 == 0) bytes += pieces[r % 10];
+      else bytes += static_cast<char>(r & 0xFF);
+    }
+    for (const char* path : {kNpcTalkPath, kObjectTalkPath, kFionTalkPath}) ScratchDir::Write(path, bytes);
+    LoadNpcTalk();
+    LoadObjectTalk();
+    LoadFionTalk();
+  }
+  // Whatever was read, every page can be opened, paged through and closed.
+  ExamineTalk(20, 137, 20, kWall);
+  for (int i = 0; i < 20 && Player().talking; ++i) {
+    Press();
+    DrawnText(DrawNpcWindow);
+  }
+  EXPECT_FALSE(Player().talking);
 }
 
 }  // namespace
