@@ -141,4 +141,17 @@ void ResetVisits();                     // the chapter changed: NPC pages start 
 // Owned by the companion: clears his block at story start (inside LoadFionTalk).
 void ResetCompanion();
 
+
+// ---- The companion Fion (story) ----
+// For the gimmicks, the events and the scene drawing.
+void SayLine();  // says his pending remark when the player is near and no window is open
+void DrawCompanionEmote(float left, float top, float zoom);
+// The give-up results: 0 the iron bars, 1 the lantern gates, 2 the block
+// maze, 5 the wall walk.
+void AutoSolve(int event);
+// Owned by the gimmicks and the traps, called by the companion.
+void PressFloorSwitch(int column, int row, int level);  // the turret switch under him
+void RotateCross(int column, int row, int level);       // one quarter turn around a turning switch
+void ArmSlowCeilings(int on);                           // the lever scene pulls the ghost levers
+
 }  // namespace vsp
