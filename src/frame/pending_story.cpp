@@ -5,17 +5,12 @@
 
 namespace vsp {
 
-void LoadEventAssets() {}
 void UpdateFireRooms() {}
 void UpdateTraps() {}
 void ReleaseSwitches() {}
-void UpdateEvent() {}
-void DrawEvent() {}
-void DrawGuide() {}
 
 // Called by the player update.
 void CheckPlayerCell(int, int, int, int) {}
-void UpdateGuide() {}
 
 // Gimmicks and traps called by the companion.
 void PressFloorSwitch(int, int, int) {}

@@ -338,21 +338,30 @@ struct EventState {
   std::uint8_t skipYes;      // "Yes" is selected
   std::int32_t typed;        // bytes revealed
   std::int32_t page;         // 0 or 2: which pair of a four-line step
-  std::int32_t stepTimer;    // frames in the current timed step
+  std::int32_t stepTimer;    // frames in the current step
   std::int32_t wakeTimer;    // 0..281, the opening's animation clock
-  std::int32_t creditTimer;  // 0..252
+  std::int32_t creditTimer;  // 0..252, the credit screen's fade clock
   std::int32_t creditFrame;  // frames of the credits event
   std::int32_t textFrame;    // typewriter frame counter
-  std::int32_t fadeTimer;
-  std::int32_t animCounter[4];   // per-actor walk counters of the events
-  std::int32_t emoteCounter[4];  // per-actor emote counters of the events
+  std::int32_t fadeTimer;    // frames since the event began (the monologue's fade-in)
+  std::int32_t animCounter[4];   // walk counters of the event actors (player, Fion, Letitia)
+  std::int32_t emoteCounter[4];  // emote icon counters of the event actors
+  std::int32_t running;      // the event this state was set up for (a cutsceneState)
+  std::int32_t fionStance;   // confrontation: Fion's stance frame, -1 for his walk sheet
+  std::int32_t letitiaStance;  // confrontation: Letitia's stance frame, -1 for her walk sheet
+  float playerShiftX;        // confrontation: the player's picture drawn this far right
+  float playerShiftY;        // confrontation: the player's picture drawn this far down
 };
 
 // Dialogue of the story events, read from the event text file: one record
-// per text step, key = 100 * event + step (not saved).
+// per text step, key = 100 * event + step; the credit records follow under
+// key kCreditKeyBase + record (not saved).
 constexpr int kEventTexts = 64;
+constexpr int kCreditKeyBase = 1000;
 struct EventText {
-  std::int32_t key;
+  std::int32_t key;          // 0 = unused slot
+  std::int32_t lineCount;    // lines stored (end markers follow them)
+  char speaker[kTextLineBytes];  // name plate, empty for none
   char lines[kTextLinesPerPage][kTextLineBytes];
 };
 
