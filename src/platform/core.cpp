@@ -188,6 +188,7 @@ void ResetSessionState() {
   st.scriptedPads.fill(0);
   st.drawLog.clear();
   st.debugLines.clear();
+  st.missingFiles.clear();
   st.messageBoxes.clear();
   st.textRenders = 0;
   st.consoleFont = -2;

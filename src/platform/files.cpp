@@ -161,7 +161,10 @@ FileHandle FileOpen(const char* path) {
   const archive::Reader* r = ArchiveFor(p, &inner);
   if (!(r && r->Read(inner, &of.bytes))) {
     of.file = std::fopen(p.c_str(), "rb");
-    if (!of.file) return 0;
+    if (!of.file) {
+      detail::S().missingFiles.push_back(p);
+      return 0;
+    }
   }
   auto& files = Files();
   for (std::size_t i = 0; i < files.size(); ++i) {

@@ -46,6 +46,35 @@ using detail::S;
 
 namespace {
 
+// The alpha of every pixel, row by row; empty when it cannot be read.
+std::vector<std::uint8_t> AlphaPlane(SDL_Surface* surface) {
+  std::vector<std::uint8_t> alpha;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return alpha;
+  if (SDL_LockSurface(rgba) == 0) {
+    alpha.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h));
+    for (int y = 0; y < rgba->h; ++y) {
+      const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+      for (int x = 0; x < rgba->w; ++x) alpha[static_cast<std::size_t>(y) * rgba->w + x] = row[x * 4 + 3];
+    }
+    SDL_UnlockSurface(rgba);
+  }
+  SDL_FreeSurface(rgba);
+  return alpha;
+}
+
+// Whether every pixel of the rectangle is fully transparent (the map uses a
+// blank picture for most empty cells; skipping it saves most of a frame).
+bool BlankRect(const detail::Texture& tex, const SDL_Rect& r) {
+  if (tex.alpha.empty()) return false;
+  for (int y = r.y; y < r.y + r.h && y < tex.height; ++y) {
+    for (int x = r.x; x < r.x + r.w && x < tex.width; ++x) {
+      if (tex.alpha[static_cast<std::size_t>(y) * tex.width + x] != 0) return false;
+    }
+  }
+  return true;
+}
+
 // Texture index of a file, loading it on first use; -1 on failure.
 int TextureFor(const char* path) {
   auto& st = S();
@@ -64,9 +93,10 @@ int TextureFor(const char* path) {
   }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(st.renderer, surface);
   const int w = surface->w, h = surface->h;
+  std::vector<std::uint8_t> alpha = AlphaPlane(surface);
   SDL_FreeSurface(surface);
   if (!texture) return -1;
-  st.textures.push_back(detail::Texture{texture, w, h});
+  st.textures.push_back(detail::Texture{texture, w, h, std::move(alpha)});
   const int index = static_cast<int>(st.textures.size()) - 1;
   st.textureByPath.emplace(path, index);
   return index;
@@ -74,7 +104,8 @@ int TextureFor(const char* path) {
 
 ImageHandle AddImage(int texture, SDL_Rect src) {
   auto& st = S();
-  st.images.push_back(detail::Image{texture, src});
+  const bool blank = BlankRect(st.textures[static_cast<std::size_t>(texture)], src);
+  st.images.push_back(detail::Image{texture, src, blank});
   return static_cast<ImageHandle>(st.images.size()) - 1;
 }
 
@@ -88,6 +119,7 @@ int Snap(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 
 int Draw(const detail::Image* img, const SDL_Rect& dst) {
   auto& st = S();
+  if (img->blank) return 0;
   SDL_Texture* texture = st.textures[static_cast<std::size_t>(img->texture)].texture;
   detail::ApplyDrawState(texture);
   return SDL_RenderCopy(st.renderer, texture, &img->src, &dst) == 0 ? 0 : -1;
@@ -154,7 +186,7 @@ int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle,
   }
   if (r == l || b == t) return 0;
   const SDL_Rect dst{l, t, r - l, b - t};
-  if (flip == SDL_FLIP_NONE) return Draw(img, dst);
+  if (flip == SDL_FLIP_NONE || img->blank) return Draw(img, dst);
   auto& st = S();
   SDL_Texture* texture = st.textures[static_cast<std::size_t>(img->texture)].texture;
   detail::ApplyDrawState(texture);

@@ -23,11 +23,13 @@ struct Texture {
   SDL_Texture* texture = nullptr;
   int width = 0;
   int height = 0;
+  std::vector<std::uint8_t> alpha;  // width x height, to find blank cells
 };
 
 struct Image {
   int texture = -1;  // index into State::textures
   SDL_Rect src{};
+  bool blank = false;  // every pixel fully transparent: drawing it changes nothing
 };
 
 struct RegisteredFont {
@@ -136,6 +138,7 @@ struct State {
   std::vector<headless::DrawCall> drawLog;
 
   std::vector<std::string> debugLines;
+  std::vector<std::string> missingFiles;  // UTF-8 paths that failed to open or load
   std::vector<std::string> messageBoxes;
 };
 

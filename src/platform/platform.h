@@ -142,6 +142,9 @@ void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The lines currently kept by the console (Shift-JIS), oldest first.
 std::vector<std::string> DebugLines();
 void ClearDebugConsole();
+// Paths (UTF-8) that could not be opened or loaded since Init, in order:
+// files, images and sounds. Content checks use it to find missing assets.
+std::vector<std::string> FailedLoads();
 
 // ---------------------------------------------------------------------------
 // Clock and random numbers

@@ -102,6 +102,11 @@ iconv_t Utf8ToSjisCd() {
 }
 
 int RegisterBytes(std::shared_ptr<std::vector<std::uint8_t>> bytes) {
+  // The front end registers its font again after a window switch: keep one
+  // copy of the same file.
+  for (const auto& f : S().registeredFonts) {
+    if (*f.bytes == *bytes) return 1;
+  }
   std::vector<std::string> names = FontFamilyNames(bytes->data(), bytes->size());
   if (names.empty()) return 0;
   S().registeredFonts.push_back(detail::RegisteredFont{std::move(bytes), std::move(names)});
@@ -447,11 +452,13 @@ void DebugPrintf(const char* format, ...) {
 
 namespace detail {
 void LogPath(const char* what, const char* utf8Path) {
+  S().missingFiles.emplace_back(utf8Path ? utf8Path : "");
   DebugPrintf("%s: %s", what, Utf8ToSjis(utf8Path ? utf8Path : "").c_str());
 }
 }  // namespace detail
 
 std::vector<std::string> DebugLines() { return S().debugLines; }
+std::vector<std::string> FailedLoads() { return S().missingFiles; }
 void ClearDebugConsole() { S().debugLines.clear(); }
 
 }  // namespace plat
