@@ -140,5 +140,46 @@ TEST_F(CompanionReviewTest, FionInBothViewsAndDying) {
   Shoot("death.png");
 }
 
+// The story start on the shipped map: the road loader places him on road
+// code 1 and the talk loading resets him without moving him or losing his
+// pictures; in free play he walks to his first checkpoint.
+TEST_F(CompanionReviewTest, StoryStartKeepsHimOnHisRoadStartAndHeWalksOn) {
+  if (!hasData_) GTEST_SKIP() << "the build has no data folder";
+  session_->loop().scene = SceneStoryStart;
+  ASSERT_TRUE(session_->Step());
+  ASSERT_EQ(session_->loop().scene, SceneStory);
+  GameRecords& r = G().rec;
+  int start = -1;
+  for (int k = 0; k < kCellCount && start < 0; ++k) {
+    if (r.map.roadLayer[k] == 1) start = k;
+  }
+  ASSERT_GE(start, 0);
+  const Companion& c = r.companion;
+  EXPECT_FLOAT_EQ(c.x, Centre(start % 40));
+  EXPECT_FLOAT_EQ(c.y, Centre((start / 40) % 40));
+  EXPECT_FLOAT_EQ(c.z, Centre(start / 1600));
+  EXPECT_FLOAT_EQ(c.homeX, c.x);
+  EXPECT_GE(c.sprites[0], 0);
+  EXPECT_EQ(c.goal, 1);
+  EXPECT_NE(c.fionLines[1][0][0], 0) << "his lines are read after the reset";
+
+  // Free play from here: he heads for his first checkpoint.
+  Story().prologueActive = 0;
+  Story().cutsceneState = 0;
+  r.fighters[0].x = c.x;
+  r.fighters[0].y = c.y - 48.0f;
+  r.fighters[0].z = c.z;
+  auto checkpoints = [&] {
+    int n = 0;
+    for (const std::int16_t code : r.map.roadLayer) n += code == 2 ? 1 : 0;
+    return n;
+  };
+  const int before = checkpoints();
+  ASSERT_TRUE(session_->StepUntil([&] { return checkpoints() == before - 1; }, 600));
+  EXPECT_EQ(CellOf(r.checkpoint.companion.x), CellOf(c.x));
+  EXPECT_EQ(CellOf(r.checkpoint.companion.y), CellOf(c.y));
+  EXPECT_EQ(r.checkpoint.companion.goal, 1);
+}
+
 }  // namespace
 }  // namespace vsp
