@@ -5,16 +5,4 @@
 
 namespace vsp {
 
-void UpdateFireRooms() {}
-void UpdateTraps() {}
-void ReleaseSwitches() {}
-
-// Called by the player update.
-void CheckPlayerCell(int, int, int, int) {}
-
-// Gimmicks and traps called by the companion.
-void PressFloorSwitch(int, int, int) {}
-void RotateCross(int, int, int) {}
-void ArmSlowCeilings(int) {}
-
 }  // namespace vsp

@@ -154,4 +154,9 @@ void PressFloorSwitch(int column, int row, int level);  // the turret switch und
 void RotateCross(int column, int row, int level);       // one quarter turn around a turning switch
 void ArmSlowCeilings(int on);                           // the lever scene pulls the ghost levers
 
+// ---- The gimmicks and the traps (story) ----
+// The player steps on a fire room's entry (0 room A, 1 room B): the room is
+// sealed and her scripted walk in begins.
+void EnterFireRoom(int room);
+
 }  // namespace vsp

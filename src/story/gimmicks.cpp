@@ -1,0 +1,505 @@
+// Map gimmicks. Every piece of their state lives in the layers themselves
+// (codes and `blocked` values) and in the player's inventory and flags, so a
+// save or a checkpoint carries it without anything of its own.
+#include "story/gimmicks.h"
+
+#include "fighter/fighter.h"
+#include "frame/game_state.h"
+#include "frame/sound_bank.h"
+#include "frame/stages.h"
+#include "story/traps.h"
+#include "world/world.h"
+
+namespace vsp {
+
+namespace {
+
+Character& Player() { return G().rec.fighters[0]; }
+Companion& Fion() { return G().rec.companion; }
+
+void SetCellBlocked(int column, int row, int level, bool blocked) {
+  const int k = CellIndexOf(column, row, level);
+  if (k >= 0) G().rec.cells[k].blocked = blocked ? kBlocked : 0;
+}
+
+// The player's own cell, and whether a visible player holds (column, row,
+// level) down: a transparent player never holds a switch.
+bool PlayerIn(int column, int row, int level) {
+  const Character& p = Player();
+  return CellOf(p.x) == column && CellOf(p.y) == row && CellOf(p.z) == level;
+}
+bool PlayerHolds(int column, int row, int level) { return !Player().transparent && PlayerIn(column, row, level); }
+bool FionIn(int column, int row, int level) {
+  const Companion& c = Fion();
+  return CellOf(c.x) == column && CellOf(c.y) == row && CellOf(c.z) == level;
+}
+
+// Cell step of a facing code.
+void FacingCellStep(int facing, int& dx, int& dy) {
+  static constexpr int kDx[8] = {0, 0, 1, -1, -1, 1, 1, -1};
+  static constexpr int kDy[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+  dx = facing >= 0 && facing < 8 ? kDx[facing] : 0;
+  dy = facing >= 0 && facing < 8 ? kDy[facing] : 0;
+}
+
+// The item codes an examined object gives.
+int KeyItemOf(int code) {
+  switch (code) {
+    case 412: return 302;
+    case 442: return 303;
+    case 443: return 305;
+    default: return 0;
+  }
+}
+
+bool IsTalkObjectCode(int code) {
+  return code == 401 || code == 411 || code == 413 || (code >= 415 && code <= 417) ||
+         (code >= 419 && code <= 441) || code == 444 || code == 445 || code == 447;
+}
+
+void PutInInventory(int item) {
+  for (std::int32_t& entry : Player().inventory) {
+    if (entry <= 0) {
+      entry = item;
+      return;
+    }
+  }
+}
+
+// Removes the first spirit key before the first empty slot; later items move
+// down one slot. False when there is none.
+bool UseSpiritKey() {
+  std::int32_t* inv = Player().inventory;
+  constexpr int n = static_cast<int>(sizeof(Player().inventory) / sizeof(std::int32_t));
+  for (int i = 0; i < n && inv[i] > 0; ++i) {
+    if (inv[i] != 301) continue;
+    for (int j = i; j + 1 < n; ++j) inv[j] = inv[j + 1];
+    inv[n - 1] = 0;
+    return true;
+  }
+  return false;
+}
+
+// The neighbours of a lantern switch coordinate along one axis of the 3-step
+// grid: the middle one toggles both ends, an end toggles the middle.
+int LanternNeighbours(const int (&axis)[3], int v, int out[2]) {
+  if (v == axis[1]) {
+    out[0] = axis[0];
+    out[1] = axis[2];
+    return 2;
+  }
+  if (v == axis[0] || v == axis[2]) {
+    out[0] = axis[1];
+    return 1;
+  }
+  return 0;
+}
+
+void ToggleLanternGroup(int column, int row, int level) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int code = CharacterCode(column + dx, row + dy, level);
+      if (code == kLanternLit) SetCharacterCode(column + dx, row + dy, level, kLanternOut);
+      else if (code == kLanternOut) SetCharacterCode(column + dx, row + dy, level, kLanternLit);
+    }
+  }
+}
+
+bool InLanternBox(int column, int row, int level) {
+  return column >= 2 && column <= 10 && row >= 9 && row <= 17 && level >= 12 && level <= 19;
+}
+
+// The iron bars on the ground floor open: the second cell keeps its record
+// blocked, as the give-up does.
+void OpenBars() {
+  SetCharacterCode(21, 21, 7, 0);
+  SetCharacterCode(21, 21, 8, 0);
+  SetCellBlocked(21, 21, 7, false);
+}
+
+void TurnTurret(int column, int row, int level, bool& turned) {
+  const int code = CharacterCode(column, row, level);
+  if (code < 127 || code > 130) return;
+  const int next = code == 130 ? 127 : code + 1;
+  SetCharacterCode(column, row, level, next);
+  TurretShot(next, row, level, column);
+  turned = true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The player's cell
+
+void CheckPlayerCell(int decide, int column, int row, int level) {
+  Character& p = Player();
+  const int k = CharacterCode(column, row, level);
+  switch (k) {
+    case 400:
+      if (!p.transparent) ExamineFront(column, row, level, decide);
+      break;
+    case 407:
+      if (!p.transparent && p.sideView) ExamineFront(column, row, level, decide);
+      break;
+    case 402:
+      if (decide == 1) PlaySe(SeDoorRattle);
+      break;
+    case 414:
+      EnterFireRoom(0);
+      break;
+    case 418:
+      EnterFireRoom(1);
+      break;
+    default:
+      break;
+  }
+  if (p.transparent) return;
+
+  const int m = MapCode(column, row, level);
+  if (m == 5) {
+    PressFloorSwitch(column, row, level);
+    SetMapCode(column, row, level, 6);
+    PlaySe(SeFloorSwitch);
+  } else if (m == 7) {
+    if (level >= 12) {
+      PressLanternSwitch(column, row, level);
+      SetMapCode(column, row, level, 8);
+      PlaySe(SeFlame);
+    } else if (p.clinging >= 5) {
+      SetMapCode(column, row, level, 8);
+      PlaySe(SeFloorSwitch);
+      // A give-up of the bars has opened them already.
+      if (p.storyValues[0] == 0) {
+        OpenBars();
+        PlaySe(SeBarsOpen);
+        Fion().line = 12;
+      }
+    }
+  } else if (m == 9) {
+    RotateCross(column, row, level);
+    SetMapCode(column, row, level, 10);
+    PlaySe(SeFloorSwitch);
+  } else if (m >= 15 && m <= 20) {
+    MovePlatform(column, row, level, m);
+  }
+}
+
+void ExamineFront(int column, int row, int level, int decide) {
+  const Character& p = Player();
+  int facing = p.facing;
+  // Along axis 2 the screen's horizontal is y: right is down the map.
+  if (p.sideView && p.sideAxis == 2) facing = facing == 2 ? 0 : 1;
+  int dx = 0, dy = 0;
+  FacingCellStep(facing, dx, dy);
+
+  auto offer = [&](int c, int r) {
+    bool answered = false;
+    for (int l = level - 1; l <= level; ++l) {
+      const int code = CharacterCode(c, r, l);
+      if (code > 120 && code != 400 && code != 407) {
+        InteractObject(r, code, c, l, decide);
+        answered = true;
+      }
+    }
+    return answered;
+  };
+  if (offer(column + dx, row + dy)) return;
+  if (!p.sideView) return;
+  // The object may stand beside the front cell in depth.
+  if (p.sideAxis == 1) offer(column + dx, row - 1);
+  else if (p.sideAxis == 2) offer(column + 1, row + dy);
+}
+
+void InteractObject(int row, int code, int column, int level, int decide) {
+  Character& p = Player();
+  const bool pressed = decide == 1;
+
+  if (code >= 123 && code <= 126) {
+    if (!pressed) return;
+    static constexpr int kToggled[4] = {124, 123, 126, 125};
+    const int next = kToggled[code - 123];
+    SetCharacterCode(column, row, level, next);
+    const bool closing = next == 123 || next == 125;
+    SetCellBlocked(column, row, level, closing);
+    PlaySe(SeDoor);
+    // Closing on the player pushes her into the cell beside the door.
+    if (closing && CellOf(p.x) == column && CellOf(p.y) == row) {
+      if (code == 124) {
+        p.x = static_cast<float>(p.x >= CellCentre(column) ? CellCentre(column + 1) : CellCentre(column - 1));
+      } else {
+        p.y = static_cast<float>(p.y >= CellCentre(row) ? CellCentre(row + 1) : CellCentre(row - 1));
+      }
+    }
+    return;
+  }
+
+  if (code == 133 || code == 134) {
+    // Only Fion's lever scene lets the lever move.
+    if (!pressed || Fion().state != FionLeverScene || CharacterCode(column, row, level + 1) != 0) return;
+    if (code == 133) {
+      SetCharacterCode(column, row, level, 134);
+      ArmSlowCeilings(1);
+      PlayLoop(SeCeilingLoop);
+    } else {
+      SetCharacterCode(column, row, level, 133);
+      ArmSlowCeilings(0);
+      StopSound(SeCeilingLoop);
+    }
+    PlaySe(SeLever);
+    return;
+  }
+
+  if (const int item = KeyItemOf(code)) {
+    if (!pressed) return;
+    PutInInventory(item);
+    if (Story().storyMode && !p.fionSpeaking && !p.talking) p.itemNotice = 1;
+    PlaySe(SeItemGet);
+    SetCharacterCode(column, row, level, 0);
+    return;
+  }
+
+  if (code == 131 || code == 132) {
+    if (!pressed || !UseSpiritKey()) return;
+    SetCharacterCode(column, row, level, 0);
+    SetCharacterCode(column, row, level + 1, 0);
+    SetCellBlocked(column, row, level, false);
+    PlaySe(SeGhostWallGone);
+    return;
+  }
+
+  const int above = MapCode(column, row, level - 1);
+  const bool talkable = code == 122 || (code == 404 && above == 111) ||
+                        (code >= 137 && code <= 145 && above <= 145) || IsTalkObjectCode(code);
+  if (!talkable) return;
+  if (pressed) {
+    if (!p.talking && !p.fionSpeaking && !p.itemNotice) ExamineTalk(column, code, row, level);
+    PlaySe(SeTalkClick);
+  }
+  p.emote = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Floor switches
+
+void PressFloorSwitch(int column, int row, int level) {
+  const int wall = level - 1;
+  bool turned = false;
+  for (int c = 0; c < kMapWidth; ++c) TurnTurret(c, row, wall, turned);
+  for (int r = 0; r < kMapDepth; ++r) TurnTurret(column, r, wall, turned);
+  if (turned) {
+    PlaySe(SeTurretTurn);
+    PlaySe(SeHandgun);
+  }
+}
+
+void PressLanternSwitch(int column, int row, int level) {
+  ToggleLanternGroup(column, row, level);
+  int other[2];
+  for (int i = 0, n = LanternNeighbours(kLanternLevels, level, other); i < n; ++i)
+    ToggleLanternGroup(column, row, other[i]);
+  for (int i = 0, n = LanternNeighbours(kLanternRows, row, other); i < n; ++i)
+    ToggleLanternGroup(column, other[i], level);
+  for (int i = 0, n = LanternNeighbours(kLanternColumns, column, other); i < n; ++i)
+    ToggleLanternGroup(other[i], row, level);
+
+  if (CountLitLanterns() != kLanternSwitches) return;
+  Character& p = Player();
+  if (p.storyValues[1] == 0) {
+    SetMapCode(2, 7, 11, 0);
+    SetMapCode(6, 19, 11, 0);
+    SetCellBlocked(2, 7, 11, false);
+    SetCellBlocked(6, 19, 11, false);
+    PlaySe(SeBarsOpen);
+    Fion().line = 22;
+  } else {
+    // The gates are open already; solving it takes the give-up back.
+    p.storyValues[1] = 0;
+  }
+  for (int l = 12; l <= 19; ++l)
+    for (int r = 9; r <= 17; ++r)
+      for (int c = 2; c <= 10; ++c)
+        if (MapCode(c, r, l) == 7) SetMapCode(c, r, l, 8);
+}
+
+int CountLitLanterns() {
+  int lit = 0;
+  for (int l = 12; l <= 19; ++l) {
+    for (int r = 9; r <= 17; ++r) {
+      for (int c = 2; c <= 10; ++c) {
+        const int m = MapCode(c, r, l);
+        if ((m == 7 || m == 8) && CharacterCode(c, r, l) == kLanternLit) ++lit;
+      }
+    }
+  }
+  return lit;
+}
+
+void RotateCross(int column, int row, int level) {
+  // East, south, west, north: each cell's contents move to the next one.
+  static constexpr int kDx[4] = {1, 0, -1, 0};
+  static constexpr int kDy[4] = {0, 1, 0, -1};
+  for (int l = level - 1; l <= level; ++l) {
+    int map[4], object[4];
+    for (int i = 0; i < 4; ++i) {
+      map[i] = MapCode(column + kDx[i], row + kDy[i], l);
+      object[i] = CharacterCode(column + kDx[i], row + kDy[i], l);
+    }
+    for (int i = 0; i < 4; ++i) {
+      const int from = (i + 3) % 4;
+      int o = object[from];
+      if (o == 93) o = 94;
+      else if (o == 94) o = 93;
+      SetMapCode(column + kDx[i], row + kDy[i], l, map[from]);
+      SetCharacterCode(column + kDx[i], row + kDy[i], l, o);
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    const int c = column + kDx[i], r = row + kDy[i];
+    SetCellBlocked(c, r, level - 1, MapCode(c, r, level - 1) == 102);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The moving platform
+
+void MovePlatform(int column, int row, int level, int code) {
+  int kx = column, ky = row, kl = level;
+  int mx = 0, my = 0, ml = 0;
+  switch (code) {
+    case 15:
+      if (column == 36) return;
+      kx = column - 1, ky = row - 1, mx = 4;
+      break;
+    case 16:
+      if (column == 18) return;
+      kx = column + 1, ky = row + 1, mx = -4;
+      break;
+    case 17:
+      if (row == 18) return;
+      kx = column - 1, ky = row + 1, my = -4;
+      break;
+    case 18:
+      if (row == 28) return;
+      kx = column + 1, ky = row - 1, my = 4;
+      break;
+    case 19:
+      if (level == 11) {
+        // The top of the shaft: the switch only goes down.
+        SetMapCode(column, row, level, 25);
+        PlaySe(SeFloorSwitch);
+        return;
+      }
+      kl = level + 1, ml = -3;
+      break;
+    case 20:
+      kl = level - 1, ml = 3;
+      break;
+    default:
+      return;
+  }
+  static constexpr int kSideDx[4] = {1, 0, -1, 0};
+  static constexpr int kSideDy[4] = {0, 1, 0, -1};
+
+  // 1. The old centre loses its down switch; the bottom loses its walls.
+  if (kl != 18) {
+    SetMapCode(kx, ky, kl + 1, 0);
+  } else {
+    for (int i = 0; i < 4; ++i) SetCellBlocked(kx + kSideDx[i], ky + kSideDy[i], 17, false);
+  }
+
+  // 2. The destination box's codes travel to the origin box.
+  for (int l = kl - 1; l <= kl; ++l) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int c = kx + dx, r = ky + dy;
+        const int v = MapCode(c + mx, r + my, l + ml);
+        SetMapCode(c, r, l, v);
+        SetMapCode(c + mx, r + my, l + ml, 0);
+        if (v == 102) {
+          SetCellBlocked(c, r, l, true);
+          SetCellBlocked(c + mx, r + my, l + ml, false);
+        }
+      }
+    }
+  }
+
+  // 3. The switches around the new centre.
+  const int nx = kx + mx, ny = ky + my, nl = kl + ml;
+  SetMapCode(nx + 1, ny + 1, nl, 15);
+  SetMapCode(nx - 1, ny - 1, nl, 16);
+  SetMapCode(nx + 1, ny - 1, nl, 17);
+  SetMapCode(nx - 1, ny + 1, nl, 18);
+  SetMapCode(nx, ny, nl - 1, 19);
+  if (nl != 18) {
+    SetMapCode(nx, ny, nl + 1, 20);
+  } else {
+    // At the bottom the platform becomes floor walled in on the level above.
+    SetMapCode(nx, ny, 18, 3);
+    for (int i = 0; i < 4; ++i) {
+      SetMapCode(nx + kSideDx[i], ny + kSideDy[i], 18, 3);
+      SetMapCode(nx + kSideDx[i], ny + kSideDy[i], 17, 102);
+      SetCellBlocked(nx + kSideDx[i], ny + kSideDy[i], 17, true);
+    }
+  }
+
+  // 4. The player rides along.
+  Character& p = Player();
+  if (kl == 15 && nl == 18) {
+    p.x = static_cast<float>(CellCentre(nx));
+    p.y = static_cast<float>(CellCentre(ny));
+    p.z = 840.0f;
+  } else {
+    p.x += static_cast<float>(mx * kCellSize);
+    p.y += static_cast<float>(my * kCellSize);
+    p.z += static_cast<float>(ml * kCellSize);
+  }
+
+  // 5. Fion standing where the platform arrived goes where his floor went:
+  // the floor codes moved against the platform, so he moves against it too.
+  Companion& f = Fion();
+  const float bx = static_cast<float>(nx * kCellSize), by = static_cast<float>(ny * kCellSize);
+  const float bz = static_cast<float>(nl * kCellSize);
+  if (f.x >= bx - 48 && f.x < bx + 96 && f.y >= by - 48 && f.y < by + 96 && f.z >= bz - 48 && f.z < bz + 48) {
+    const float sx = static_cast<float>(mx * kCellSize), sy = static_cast<float>(my * kCellSize);
+    const float sz = static_cast<float>(ml * kCellSize);
+    f.x -= sx, f.y -= sy, f.z -= sz;
+    f.targetX -= sx, f.targetY -= sy, f.targetZ -= sz;
+  }
+
+  // 6. The switch she lands on goes down.
+  const int pc = CellOf(p.x), pr = CellOf(p.y), pl = CellOf(p.z);
+  const int under = MapCode(pc, pr, pl);
+  if (under >= 15 && under <= 20) {
+    SetMapCode(pc, pr, pl, under + 6);
+    PlaySe(SeFloorSwitch);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Switches nobody holds pop back up
+
+void ReleaseSwitches() {
+  const Companion& f = Fion();
+  // A solved lantern board keeps its switches down, so a stray step cannot
+  // put the lights out again.
+  const bool lanternSolved = CountLitLanterns() == kLanternSwitches;
+  for (int l = 4; l <= 18; ++l) {
+    for (int r = 0; r < kMapDepth; ++r) {
+      for (int c = 0; c < kMapWidth; ++c) {
+        const int m = MapCode(c, r, l);
+        if (m == 6 || m == 8) {
+          if (m == 8 && lanternSolved && InLanternBox(c, r, l)) continue;
+          if (!PlayerHolds(c, r, l) && !FionIn(c, r, l)) SetMapCode(c, r, l, m - 1);
+        } else if (m == 10) {
+          const bool fionWaits = (f.heldSwitchX != 0 || f.heldSwitchY != 0 || f.heldSwitchZ != 0) &&
+                                 f.heldSwitchX == c && f.heldSwitchY == r && f.heldSwitchZ == l;
+          if (!PlayerHolds(c, r, l) && !fionWaits) SetMapCode(c, r, l, 9);
+        } else if (m >= 21 && m <= 26) {
+          if (!PlayerHolds(c, r, l)) SetMapCode(c, r, l, m - 6);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace vsp
