@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "../support/temp_dir.h"
@@ -457,6 +459,175 @@ TEST_F(FireRoomTest, RoomBPatternsAndGiveUp) {
   }
   EXPECT_EQ(frames, 100);
   EXPECT_EQ(CharacterCode(21, 14, 13), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The shipped house: both rooms and the ceilings on the real map, with
+// pictures for a person to look at in <build>/review/puzzles.
+
+class ShippedHouseTest : public TrapTest {
+ protected:
+  void SetUp() override {
+    TrapTest::SetUp();
+    if (!hasData_) GTEST_SKIP() << "the content has not been built";
+    LoadTileImages();
+    LoadObjectImages();
+    LoadTrapImages();
+    LoadMapLayer();
+    LoadRoadLayer();
+    LoadCharacterLayer();
+  }
+  static void Place(float x, float y, float z, int sideAxis = 0) {
+    Character& p = Player();
+    p.x = x, p.y = y, p.z = z;
+    p.sideView = sideAxis != 0;
+    p.sideAxis = sideAxis;
+    p.sliceX = CellOf(x);
+    p.sliceY = CellOf(y);
+    p.fixedX = x;
+    p.fixedY = y;
+  }
+  // Draws the scene, saves it and checks that it is not blank.
+  static void Picture(const char* name) {
+    plat::ClearScreen();
+    DrawScene();
+    const std::filesystem::path out = std::filesystem::path(VSP_BUILD_DIR) / "review" / "puzzles";
+    std::filesystem::create_directories(out);
+    EXPECT_EQ(plat::SaveScreenshot((out / name).string().c_str()), 0);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_EQ(plat::ReadScreenPixels(rgba), 0);
+    int lit = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 60;
+    EXPECT_GT(lit, 640 * 480 / 20) << name;
+  }
+  // A room from the end of the walk to its end; pictures at the frames asked.
+  template <typename Fn>
+  static int RunToEnd(std::int32_t& counter, Fn atFrame) {
+    int peak = 0;
+    while (counter != 0) {
+      const int f = counter;
+      UpdateFireRooms();
+      UpdateTraps();
+      peak = std::max(peak, UsedSlots());
+      atFrame(f);
+    }
+    return peak;
+  }
+};
+
+TEST_F(ShippedHouseTest, FireRoomAOnTheRealMap) {
+  ASSERT_EQ(CharacterCode(7, 34, 8), 414);
+  Place(Centre(7), Centre(34), Centre(8));
+  CheckPlayerCell(0, 7, 34, 8);
+  ASSERT_EQ(Player().scriptA, 1);
+  // Where the scripted walk leaves her: 232 px north.
+  Player().scriptA = 0;
+  Player().scriptACounter = 220;
+  Player().transparent = 1;
+  Place(Centre(7), Centre(34) - 232, Centre(8));
+  const int peak = RunToEnd(Player().scriptACounter, [](int f) {
+    if (f == 1600) {
+      Picture("fire_room_a_top.png");
+      Place(Player().x, Player().y, Player().z, 2);
+      Picture("fire_room_a_side.png");
+      Place(Player().x, Player().y, Player().z, 0);
+    }
+  });
+  std::printf("[ room A, shipped map ] peak of used trap slots: %d\n", peak);
+  EXPECT_LE(peak, kTrapSlots);
+  EXPECT_EQ(CharacterCode(7, 27, 8), 0);
+  EXPECT_EQ(CountLiveFlames(), 0) << "every flame met the dark matter";
+}
+
+TEST_F(ShippedHouseTest, FireRoomBOnTheRealMap) {
+  ASSERT_EQ(CharacterCode(22, 7, 18), 418);
+  Place(Centre(22), Centre(7), Centre(18));
+  CheckPlayerCell(0, 22, 7, 18);
+  ASSERT_EQ(Player().scriptB, 1);
+  Player().scriptB = 0;
+  Player().scriptBCounter = 250;
+  Player().transparent = 1;
+  Place(Centre(22) + 352, Centre(7), Centre(18));
+  int reward = -1;
+  const int peak = RunToEnd(Player().scriptBCounter, [&](int f) {
+    if (f == 1400) {
+      Place(Centre(29), Centre(13), Centre(18), 1);
+      Picture("fire_room_b_drop.png");
+    }
+    if (f == 2860) {
+      Place(Centre(29), Centre(9), Centre(14), 1);
+      Picture("fire_room_b_grid_side.png");
+      Place(Centre(29), Centre(9), Centre(12), 0);
+      Picture("fire_room_b_grid_top.png");
+    }
+    if (f == 3349) reward = CharacterCode(22, 13, 12);
+  });
+  std::printf("[ room B, shipped map ] peak of used trap slots: %d\n", peak);
+  EXPECT_LE(peak, kTrapSlots);
+  EXPECT_EQ(CharacterCode(22, 13, 12), reward) << "the reward cell is kept";
+  EXPECT_EQ(CharacterCode(21, 13, 12), 0);
+  EXPECT_EQ(CountLiveFlames(), 0);
+}
+
+TEST_F(ShippedHouseTest, FallingCeilingsOnTheRealMap) {
+  int fast = -1, slow = -1;
+  for (int i = 0; i < kTrapSlots && Traps()[i].motion != TrapFree; ++i) {
+    if (Traps()[i].kind == TrapFastCeiling && fast < 0) fast = i;
+    if (Traps()[i].kind == TrapSlowCeiling && slow < 0) slow = i;
+  }
+  ASSERT_GE(slow, 0);
+  if (fast < 0) {
+    // The house has no fast ceiling of its own: hang one over the 1F hall
+    // where three empty levels lie above the floor, with its trigger.
+    for (int r = 33; r <= 36 && fast < 0; ++r) {
+      for (int c = 25; c <= 38 && fast < 0; ++c) {
+        if (MapCode(c, r, 8) == 0 || MapCode(c, r, 5) || MapCode(c, r, 6) || MapCode(c, r, 7)) continue;
+        int slot = 0;
+        while (Traps()[slot].motion != TrapFree) ++slot;
+        Traps()[slot] = TrapObject{TrapFastCeiling, TrapFalls, Centre(c), Centre(r), Centre(6), 14.0f, 0, 0, {}};
+        SetCharacterCode(c, r, 8, 410);
+        fast = slot;
+      }
+    }
+  }
+  ASSERT_GE(fast, 0);
+
+  // The fast one: set off from the trigger below it, seen from the side.
+  TrapObject& f = Traps()[fast];
+  const int c = CellOf(f.x), r = CellOf(f.y);
+  int trigger = -1;
+  for (int l = CellOf(f.z) + 1; l < kMapLevels && trigger < 0; ++l)
+    if (CharacterCode(c, r, l) == 410) trigger = l;
+  ASSERT_GE(trigger, 0) << "a fast ceiling without a trigger below it";
+  const int floor = MapCode(c, r, trigger) != 0 ? trigger : trigger + 1;
+  TriggerCeiling(c, r, floor);
+  ASSERT_EQ(f.armed, 1);
+  for (int i = 0; i < 4; ++i) UpdateTraps();
+  Place(f.x + 96, f.y, Centre(floor), 1);
+  Picture("ceiling_fast_falling.png");
+  int frames = 4;
+  while (f.motion == TrapFalls && frames < 200) {
+    UpdateTraps();
+    ++frames;
+  }
+  EXPECT_EQ(f.spent, 1);
+
+  // The slow ones sink while the lever is pulled.
+  ArmSlowCeilings(1);
+  TrapObject& s = Traps()[slow];
+  for (int i = 0; i < 200; ++i) UpdateTraps();
+  Place(s.x, s.y, Centre(2), 1);
+  Picture("ceiling_slow_sinking.png");
+  int sinking = 0;
+  for (int i = 0; i < kTrapSlots; ++i) sinking += Traps()[i].kind == TrapSlowCeiling && Traps()[i].armed;
+  EXPECT_GT(sinking, 0);
+  for (int i = 0; i < 1500; ++i) UpdateTraps();
+  int jewels = 0;
+  for (int l = 1; l <= 3; ++l)
+    for (int rr = 0; rr < kMapDepth; ++rr)
+      for (int cc = 0; cc < kMapWidth; ++cc) jewels += CharacterCode(cc, rr, l) == 300;
+  std::printf("[ slow ceilings ] %d armed, jewels on the attic floors after they landed: %d\n", sinking, jewels);
+  Picture("ceiling_slow_landed.png");
 }
 
 }  // namespace
