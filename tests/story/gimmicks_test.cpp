@@ -3,7 +3,10 @@
 // puzzle, the turning cross, the moving platform and the switch release.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "../support/temp_dir.h"
@@ -658,6 +661,104 @@ TEST_F(GimmickTest, SwitchesPopUpWhenNobodyHoldsThem) {
   ReleaseSwitches();
   EXPECT_EQ(MapCode(10, 10, 3), 6);
   EXPECT_EQ(MapCode(10, 10, 19), 6);
+}
+
+// ---------------------------------------------------------------------------
+// The lantern puzzle of the shipped house, with pictures before and after in
+// <build>/review/puzzles.
+
+// Switch i = level index * 9 + row index * 3 + column index. Pressing i
+// toggles its own lantern and the ones next to it along one axis.
+std::uint32_t LanternToggles(int i) {
+  const int li = i / 9, ri = i / 3 % 3, ci = i % 3;
+  std::uint32_t bits = 1u << i;
+  for (int o = 0; o < 27; ++o) {
+    const int ol = o / 9, orr = o / 3 % 3, oc = o % 3;
+    const int dl = std::abs(ol - li), dr = std::abs(orr - ri), dc = std::abs(oc - ci);
+    if (dl + dr + dc == 1) bits |= 1u << o;
+  }
+  return bits;
+}
+
+// The presses that light every lantern from a board (bit set = out), by
+// elimination over GF(2); false when the board cannot be solved.
+bool SolveLanterns(std::uint32_t out, std::uint32_t& presses) {
+  // Row j: which presses toggle lantern j (the matrix is symmetric), and the
+  // wanted toggle in bit 27.
+  std::uint64_t rows[27];
+  for (int j = 0; j < 27; ++j) rows[j] = LanternToggles(j) | (static_cast<std::uint64_t>((out >> j) & 1u) << 27);
+  int rank = 0;
+  int pivotOf[27];
+  for (int col = 0; col < 27; ++col) {
+    int pivot = -1;
+    for (int j = rank; j < 27 && pivot < 0; ++j)
+      if (rows[j] >> col & 1u) pivot = j;
+    if (pivot < 0) continue;
+    std::swap(rows[pivot], rows[rank]);
+    for (int j = 0; j < 27; ++j)
+      if (j != rank && (rows[j] >> col & 1u)) rows[j] ^= rows[rank];
+    pivotOf[rank++] = col;
+  }
+  for (int j = rank; j < 27; ++j)
+    if (rows[j] >> 27 & 1u) return false;
+  presses = 0;
+  for (int k = 0; k < rank; ++k)
+    if (rows[k] >> 27 & 1u) presses |= 1u << pivotOf[k];
+  return true;
+}
+
+TEST_F(GimmickTest, ShippedLanternBoardIsSolvedByStepping) {
+  if (!hasData_) GTEST_SKIP() << "the content has not been built";
+  LoadTileImages();
+  LoadObjectImages();
+  LoadTrapImages();
+  LoadMapLayer();
+  LoadRoadLayer();
+  LoadCharacterLayer();
+
+  std::uint32_t out = 0;
+  for (int i = 0; i < 27; ++i) {
+    const int c = kLanternColumns[i % 3], r = kLanternRows[i / 3 % 3], l = kLanternLevels[i / 9];
+    ASSERT_EQ(MapCode(c, r, l), 7) << c << "," << r << "," << l;
+    if (CharacterCode(c, r, l) != kLanternLit) out |= 1u << i;
+  }
+  ASSERT_NE(out, 0u) << "the house starts with the board unsolved";
+  ASSERT_NE(MapCode(2, 7, 11), 0);
+  std::uint32_t presses = 0;
+  ASSERT_TRUE(SolveLanterns(out, presses));
+
+  const std::filesystem::path dir = std::filesystem::path(VSP_BUILD_DIR) / "review" / "puzzles";
+  std::filesystem::create_directories(dir);
+  auto picture = [&](const char* name) {
+    Stand(6, 13, 12);
+    plat::ClearScreen();
+    DrawScene();
+    EXPECT_EQ(plat::SaveScreenshot((dir / name).string().c_str()), 0);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_EQ(plat::ReadScreenPixels(rgba), 0);
+    int lit = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 60;
+    EXPECT_GT(lit, 640 * 480 / 20) << name;
+  };
+  picture("lantern_before.png");
+
+  int steps = 0;
+  for (int i = 0; i < 27; ++i) {
+    if (!(presses >> i & 1u)) continue;
+    const int c = kLanternColumns[i % 3], r = kLanternRows[i / 3 % 3], l = kLanternLevels[i / 9];
+    EXPECT_EQ(MapCode(2, 7, 11) == 0, false) << "opened before the last press";
+    Stand(c, r, l);
+    CheckPlayerCell(0, c, r, l);
+    Stand(20, 20, kFloor);
+    ReleaseSwitches();
+    ++steps;
+  }
+  std::printf("[ lantern ] solved in %d presses\n", steps);
+  EXPECT_EQ(CountLitLanterns(), 27);
+  EXPECT_EQ(MapCode(2, 7, 11), 0);
+  EXPECT_EQ(MapCode(6, 19, 11), 0);
+  EXPECT_EQ(Fion().line, 22);
+  picture("lantern_after.png");
 }
 
 }  // namespace
