@@ -373,6 +373,43 @@ TEST_F(FireRoomTest, NothingRunsWhileADeathCountdownRuns) {
   EXPECT_EQ(Player().scriptACounter, 300);
 }
 
+TEST_F(FireRoomTest, GiveUpDuringARoomReachesTheRoomWhileFionWaitsAtAPuzzle) {
+  // Fion waits at the iron bars (his give-up help would take the report);
+  // the player is in room A.
+  Companion& c = G().rec.companion;
+  c.state = FionBarsPuzzle;
+  c.x = Centre(20), c.y = Centre(22), c.z = Centre(8);
+  c.walkSpeed = 1.0f, c.runBonus = 1.0f;
+  SetCharacterCode(21, 21, 7, 135);
+  SetCharacterCode(21, 21, 8, 135);
+  EnterFireRoom(FireRoomA);
+  Player().scriptA = 0;
+  Player().scriptACounter = 700;
+  Player().transparent = 1;
+  Player().x = Centre(7), Player().y = Centre(30), Player().z = Centre(8);
+
+  // The G key opens the prompt once, from the room.
+  G().keyCounters[kKeyGiveUp] = 1;
+  const int opens = Plays(SeOpen);
+  UpdateCompanion();
+  UpdateFireRooms();
+  EXPECT_EQ(Story().giveUpPromptOpen, 1);
+  if (hasData_) {
+    EXPECT_EQ(Plays(SeOpen), opens + 1);
+  }
+  G().keyCounters[kKeyGiveUp] = 2;
+  Story().giveUpPromptOpen = 0;
+  Story().gaveUp = 1;
+
+  UpdateCompanion();
+  UpdateFireRooms();
+  EXPECT_EQ(Player().scriptACounter, 2220);
+  EXPECT_EQ(Player().storyValues[3], 1);
+  EXPECT_EQ(Player().storyValues[0], 0) << "the bars were not given up";
+  EXPECT_EQ(CharacterCode(21, 21, 7), 135);
+  EXPECT_EQ(Story().gaveUp, 0);
+}
+
 TEST_F(FireRoomTest, RoomBFollowsItsScriptAndOpensTheExitBlockAt3350) {
   EnterFireRoom(FireRoomB);
   Player().scriptB = 0;
