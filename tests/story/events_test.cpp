@@ -7,13 +7,16 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../support/temp_dir.h"
 #include "fighter/fighter.h"
 #include "frame/game_state.h"
+#include "frame/headless_driver.h"
 #include "frame/input.h"
 #include "frame/sound_bank.h"
 #include "frame/stages.h"
@@ -534,6 +537,170 @@ TEST_F(EventTest, ConfrontationStagingThenCreditsThenRanking) {
   EXPECT_EQ(RunEvent(1000), 254);
   EXPECT_TRUE(Story().rankingOpen);
   EXPECT_EQ(Story().cutsceneState, CutsceneNone);
+}
+
+
+// ---------------------------------------------------------------------------
+// Pictures of every event for a person to look at, written to
+// <build>/review/events/, taken from the real game loop with the shipped
+// data. The assertions only check that something was drawn.
+
+std::filesystem::path ReviewFolder() {
+#ifdef VSP_BUILD_DIR
+  return std::filesystem::path(VSP_BUILD_DIR) / "review" / "events";
+#else
+  return std::filesystem::path("review") / "events";
+#endif
+}
+
+// Share of the screen's pixels that are not black.
+double LitShare() {
+  std::vector<std::uint8_t> rgba;
+  if (plat::ReadScreenPixels(rgba) != 0) return 0.0;
+  std::size_t lit = 0;
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    if (rgba[i] > 16 || rgba[i + 1] > 16 || rgba[i + 2] > 16) ++lit;
+  }
+  return static_cast<double>(lit) / static_cast<double>(rgba.size() / 4);
+}
+
+class EventReviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ScratchDir::LinkBuiltData()) GTEST_SKIP() << "no built data";
+    session_ = std::make_unique<HeadlessSession>();
+    ASSERT_TRUE(session_->StepUntil([&] { return session_->loop().scene == SceneTitle; }, 20));
+    std::filesystem::create_directories(ReviewFolder());
+  }
+
+  // Runs frames until pred() holds, tapping the decide key on every text
+  // (the first tap shows it whole, the next goes on) unless `read` is false.
+  bool Until(const std::function<bool()>& pred, int limit, bool read = true) {
+    for (int n = 0; n < limit; ++n) {
+      if (pred()) return true;
+      if (read && Story().cutsceneState > 0 && Ev().textActive && !Ev().skipOpen) {
+        session_->Tap(kDecideKey);
+      } else {
+        session_->Step();
+      }
+    }
+    return pred();
+  }
+  bool AtStep(int event, int step, int timer = 1) {
+    return Until([&] { return Story().cutsceneState == event && Ev().step == step && Ev().stepTimer >= timer; },
+                 4000);
+  }
+  // Reads on until the text of the step is fully shown.
+  bool ReadTo(int event, int step) {
+    if (!AtStep(event, step, 0)) return false;
+    session_->Tap(kDecideKey);
+    return Ev().step == step && Ev().pageDone != 0;
+  }
+
+  // Skips ahead to a later step of the running event (keeps the run short).
+  static void JumpTo(int step) {
+    Ev().step = step;
+    Ev().stepTimer = 0;
+    Ev().pageDone = 0;
+    Ev().typed = 0;
+    Ev().page = 0;
+  }
+
+  void Shoot(const char* name, double minLit = 0.02) {
+    const std::string path = (ReviewFolder() / name).string();
+    EXPECT_EQ(plat::SaveScreenshot(path.c_str()), 0) << name;
+    EXPECT_GT(LitShare(), minLit) << name;
+  }
+
+  static constexpr int kDecideKey = 32;  // D
+  static constexpr int kPauseKey = 33;   // F
+  static constexpr int kJumpKey = 30;    // A
+  ScratchDir dir_;
+  std::unique_ptr<HeadlessSession> session_;
+};
+
+TEST_F(EventReviewTest, EveryEventFromNewGameToTheRanking) {
+  StartNewGame();
+  session_->loop().scene = SceneStoryStart;
+  session_->Step();
+  ASSERT_EQ(session_->loop().scene, SceneStory);
+
+  // Opening.
+  ASSERT_TRUE(ReadTo(CutsceneOpening, 0));
+  Shoot("opening_0_voice.png", 0.005);
+  ASSERT_TRUE(AtStep(CutsceneOpening, 1, 20));
+  Shoot("opening_1_fade_in.png");
+  ASSERT_TRUE(AtStep(CutsceneOpening, 1, 130));
+  Shoot("opening_1_sitting_up.png");
+  JumpTo(4);
+  ASSERT_TRUE(ReadTo(CutsceneOpening, 4));
+  Shoot("opening_4_butler.png");
+  session_->Tap(kPauseKey);
+  ASSERT_TRUE(Ev().skipOpen);
+  Shoot("skip_prompt.png", 0.005);
+  session_->Tap(kJumpKey);
+  ASSERT_FALSE(Ev().skipOpen);
+
+  // Control guide.
+  ASSERT_TRUE(Until([] { return Story().cutsceneState == 0; }, 1000));
+  ASSERT_TRUE(Story().prologueActive);
+  session_->Step();
+  Shoot("guide_0_move.png");
+  Player().guideStep = 7;
+  session_->Step();
+  Shoot("guide_7_transparency.png");
+  Player().guideStep = -1;  // as if she had stepped on an end marker
+
+  // Monologue.
+  ASSERT_TRUE(ReadTo(CutsceneMonologue, 0));
+  Shoot("monologue_0_fion_arrives.png");
+  ASSERT_TRUE(AtStep(CutsceneMonologue, 2, 40));
+  Shoot("monologue_2_she_walks.png");
+  JumpTo(5);
+  ASSERT_TRUE(ReadTo(CutsceneMonologue, 6));
+  Shoot("monologue_6_side_view.png");
+  ASSERT_TRUE(Until([] { return Story().cutsceneState == 0; }, 2000));
+
+  // Confrontation, from the cell that starts it in the shipped map.
+  int col = -1, row = -1, level = -1;
+  for (int i = 0; i < kCellCount && col < 0; ++i) {
+    if (G().rec.map.characterLayer[i] == 446) {
+      col = i % 40;
+      row = i / 40 % 40;
+      level = i / 1600;
+    }
+  }
+  ASSERT_GE(col, 0) << "no confrontation cell in the map";
+  Fion().x = Centre(col);
+  Fion().y = Centre(row);
+  Fion().z = static_cast<float>(level * 48);
+  Story().cutsceneState = CutsceneConfrontation;
+  ASSERT_TRUE(ReadTo(CutsceneConfrontation, 2));
+  Shoot("confrontation_02_who.png");
+  JumpTo(13);
+  ASSERT_TRUE(AtStep(CutsceneConfrontation, 14, 22));
+  Shoot("confrontation_14_repelled.png");
+  ASSERT_TRUE(AtStep(CutsceneConfrontation, 17, 100));
+  Shoot("confrontation_17_flight.png");
+  JumpTo(20);
+  ASSERT_TRUE(ReadTo(CutsceneConfrontation, 25));
+  Shoot("confrontation_25_at_the_door.png");
+  JumpTo(31);
+  ASSERT_TRUE(ReadTo(CutsceneConfrontation, 32));
+  Shoot("confrontation_32_falling_stars.png");
+  JumpTo(39);
+  ASSERT_TRUE(AtStep(CutsceneConfrontation, 39, 60));
+  Shoot("confrontation_39_rising.png");
+
+  // Credits, then the ranking.
+  ASSERT_TRUE(Until([] { return Story().cutsceneState == CutsceneCredits; }, 400));
+  Ev().creditTimer = 120;  // the credits at their brightest
+  Ev().creditFrame = 120;
+  session_->Step();
+  Shoot("credits.png", 0.002);
+  ASSERT_TRUE(Until([] { return Story().rankingOpen != 0; }, 400));
+  session_->Step();
+  Shoot("ranking_after_credits.png");
 }
 
 }  // namespace
