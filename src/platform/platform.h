@@ -58,7 +58,15 @@ const Settings& CurrentSettings();
 // When the working directory has no "data" folder but the folder of the
 // executable has one, makes that folder the working directory, so the game
 // starts from anywhere. Returns 1 when it changed the directory.
+// When that folder's data/ cannot be written (an installed game), uses the
+// player's own folder ($XDG_DATA_HOME/vesperine or ~/.local/share/vesperine)
+// instead, with links to the installed content, so options, saves and the
+// score are kept.
 int UseGameFolder();
+// Makes userFolder/data hold links to every entry of gameFolder/data except
+// the save and option folders (and a link to gameFolder/data.dom when it
+// exists). Returns 0 on success.
+int LinkGameData(const char* gameFolder, const char* userFolder);
 
 // ---------------------------------------------------------------------------
 // Window and frame
