@@ -245,10 +245,10 @@ void DrawOpening() {
   plat::SetFilter(plat::FilterBilinear);
   if (e.step == 1) {
     DrawEventActor(v, c.x, c.y, c.z, WakePicture(e.wakeTimer), true, 255);
-    plat::SetBrightness(255, 255, 255);
   } else {
     DrawEventPlayer(v);
   }
+  plat::SetBrightness(255, 255, 255);
   plat::SetFilter(plat::FilterNearest);
   if (e.step == 1) DrawFadeIn(e.wakeTimer);
   if (e.textActive) DrawEventWindow(CutsceneOpening);

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/temp_dir.h"
@@ -318,6 +319,28 @@ TEST_F(EventTest, SkipPromptNoAndCancelKeepTheEvent) {
     EXPECT_FALSE(Ev().skipYes);
     EXPECT_EQ(Story().cutsceneState, CutsceneMonologue);
     EXPECT_EQ(Ev().step, 1);
+  }
+}
+
+// The actors darken the top view; the message window must not inherit it.
+TEST_F(EventTest, WindowDrawsAtFullBrightnessInEveryEvent) {
+  if (!hasMedia_) GTEST_SKIP() << "no built pictures";
+  const ImageHandle frame = G().rec.storyImages.talkFrame;
+  ASSERT_GE(frame, 0);
+  for (const auto& [event, step] : {std::pair{CutsceneOpening, 2}, std::pair{CutsceneMonologue, 0},
+                                    std::pair{CutsceneConfrontation, 2}}) {
+    SCOPED_TRACE(event);
+    StartAt(event, step);
+    plat::ClearScreen();
+    DrawEvent();
+    int windows = 0;
+    for (const auto& d : plat::headless::DrawLog()) {
+      if (d.handle != frame || d.kind == plat::headless::DrawCall::Text) continue;
+      ++windows;
+      EXPECT_EQ(d.r, 255);
+      EXPECT_EQ(d.g, 255);
+    }
+    EXPECT_EQ(windows, 1);
   }
 }
 
