@@ -1,0 +1,351 @@
+#include "story_route.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "frame/main_loop.h"
+#include "frame/stages.h"
+#include "story/events.h"
+
+namespace vsp::play {
+
+namespace {
+
+int FionLevel() { return FionCell().l; }
+
+bool Consumed(const std::vector<Cell>& cells) {
+  for (const Cell& c : cells)
+    if (RoadAt(c.c, c.r, c.l) != 0) return false;
+  return true;
+}
+
+int InventoryCount(int code) {
+  int n = 0;
+  for (int v : Me().inventory) {
+    if (v == 0) break;
+    if (v == code) ++n;
+  }
+  return n;
+}
+
+// ---- turrets ----
+
+int NextFacing(int code) { return code == 130 ? 127 : code + 1; }
+void Direction(int code, int& dc, int& dr) {
+  dc = code == 127 ? 1 : code == 129 ? -1 : 0;
+  dr = code == 128 ? 1 : code == 130 ? -1 : 0;
+}
+
+struct Turret {
+  int c, r, code;
+};
+
+// Cells a shot from the turret crosses before it meets a blocked cell.
+bool ShotCrosses(const Turret& t, int wallLevel, const Cell& target) {
+  int dc, dr;
+  Direction(t.code, dc, dr);
+  int c = t.c + dc, r = t.r + dr;
+  while (c >= 0 && r >= 0 && c < 40 && r < 40 && !Blocked(c, r, wallLevel)) {
+    if (c == target.c && r == target.r) return true;
+    c += dc;
+    r += dr;
+  }
+  return false;
+}
+
+// Turrets on the wall level that a switch at (c, r) turns.
+std::vector<Turret*> Affected(std::vector<Turret>& all, int c, int r) {
+  std::vector<Turret*> out;
+  for (Turret& t : all)
+    if (t.c == c || t.r == r) out.push_back(&t);
+  return out;
+}
+
+// Presses the switch in the simulation; true when a shot crosses any of
+// the guarded cells.
+bool SimulatePress(std::vector<Turret>& all, int wallLevel, int c, int r, const std::vector<Cell>& guarded) {
+  bool hit = false;
+  for (Turret* t : Affected(all, c, r)) {
+    t->code = NextFacing(t->code);
+    for (const Cell& g : guarded)
+      if (ShotCrosses(*t, wallLevel, g)) hit = true;
+  }
+  return hit;
+}
+
+// Cells on the straight line from Fion to his target.
+std::vector<Cell> FionLine() {
+  std::vector<Cell> cells;
+  const Companion& f = Fion();
+  if (!f.hasTarget) return cells;
+  const float dx = f.targetX - f.x, dy = f.targetY - f.y;
+  const int steps = static_cast<int>(std::max(std::fabs(dx), std::fabs(dy)) / 8.0f) + 1;
+  for (int i = 0; i <= steps; ++i) {
+    const Cell c{static_cast<int>(f.x + dx * i / steps) / 48, static_cast<int>(f.y + dy * i / steps) / 48,
+                 FionLevel()};
+    if (cells.empty() || !(cells.back() == c)) cells.push_back(c);
+  }
+  return cells;
+}
+
+// Before Fion steps on a turret switch, turns the turrets with another
+// switch so that his press does not shoot him.
+bool GuardTurrets(AutoPlayer& p) {
+  const int L = FionLevel();
+  const std::vector<Cell> line = FionLine();
+  for (const Cell& s : line) {
+    if (MapAt(s.c, s.r, L) != 5) continue;
+    std::vector<Turret> turrets;
+    for (int r = 0; r < 40; ++r)
+      for (int c = 0; c < 40; ++c) {
+        const int code = CharAt(c, r, L - 1);
+        if (code >= 127 && code <= 130) turrets.push_back({c, r, code});
+      }
+    std::vector<Turret> sim = turrets;
+    if (!SimulatePress(sim, L - 1, s.c, s.r, {s})) return true;  // his press is safe
+    // Another switch on this level that turns a turret of his.
+    for (const Cell& s2 : FindCells('m', 5, L, L)) {
+      if (s2 == s || std::find(line.begin(), line.end(), s2) != line.end()) continue;
+      for (int k = 1; k <= 3; ++k) {
+        std::vector<Turret> t2 = turrets;
+        bool bad = false;
+        for (int i = 0; i < k; ++i) bad |= SimulatePress(t2, L - 1, s2.c, s2.r, {s2, FionCell()});
+        if (bad || SimulatePress(t2, L - 1, s.c, s.r, {s})) continue;
+        for (int i = 0; i < k; ++i)
+          if (!p.StepOn(s2)) return false;
+        return true;
+      }
+    }
+    std::printf("[playthrough] no safe way to turn the turrets before (%d,%d,%d)\n", s.c, s.r, L);
+    return true;
+  }
+  return true;
+}
+
+// ---- doors, ghost walls, the lever, the bell ----
+
+bool OpenDoorsOnHisWay(AutoPlayer& p, bool& acted) {
+  // The lever scene shuts its own door; his road opens it afterwards.
+  if (Fion().state != FionWalk || Fion().goal == 11) return true;
+  const int W = FionLevel() - 1;
+  std::vector<Cell> cells = FionLine();
+  const Cell f = FionCell();
+  for (int dr = -1; dr <= 1; ++dr)
+    for (int dc = -1; dc <= 1; ++dc) cells.push_back({f.c + dc, f.r + dr, f.l});
+  for (const Cell& c : cells) {
+    const int code = CharAt(c.c, c.r, W);
+    if (code == 123 || code == 125) {
+      acted = true;
+      return p.Examine({c.c, c.r, W});
+    }
+  }
+  return true;
+}
+
+bool FetchItem(AutoPlayer& p, int code) {
+  const int before = InventoryCount(code);
+  // The nearest on her level first, else anywhere she can go.
+  std::vector<Cell> cells = FindCells('c', code);
+  const Cell me = PlayerCell();
+  std::sort(cells.begin(), cells.end(), [&](const Cell& a, const Cell& b) {
+    auto cost = [&](const Cell& c) { return std::abs(c.l - me.l) * 2000 + std::abs(c.c - me.c) + std::abs(c.r - me.r); };
+    return cost(a) < cost(b);
+  });
+  for (const Cell& c : cells) {
+    // Items walled in by dark matter belong to the fire rooms.
+    bool walled = true;
+    for (int dr = -2; dr <= 2 && walled; ++dr)
+      for (int dc = -2; dc <= 2 && walled; ++dc)
+        if (std::abs(dr) == 2 || std::abs(dc) == 2)
+          if (CharAt(c.c + dc, c.r + dr, c.l) != 99) walled = false;
+    if (!p.GoTo(c) || !p.SetTransparent(false) || !p.Frames(3)) return false;
+    if (InventoryCount(code) > before) return p.SetTransparent(true);
+    (void)walled;
+  }
+  return InventoryCount(code) > before;
+}
+
+bool MeltGhostWall(AutoPlayer& p, bool& acted) {
+  if (Fion().state != FionWaitGhostWall) return true;
+  const Cell f = FionCell();
+  for (int dr = -1; dr <= 1; ++dr)
+    for (int dc = -1; dc <= 1; ++dc) {
+      const int code = CharAt(f.c + dc, f.r + dr, f.l - 1);
+      if (code != 131 && code != 132) continue;
+      acted = true;
+      if (InventoryCount(301) == 0 && !FetchItem(p, 301)) return false;
+      return p.Examine({f.c + dc, f.r + dr, f.l - 1});
+    }
+  return true;
+}
+
+bool PushLeverBack(AutoPlayer& p, bool& acted) {
+  if (Fion().state != FionLeverScene || Fion().leverScript < 191) return true;
+  std::vector<Cell> levers = FindCells('c', 134, 1, 2);
+  if (levers.empty()) return true;
+  acted = true;
+  return p.Examine(levers.front());
+}
+
+bool RingBellIfClung(AutoPlayer& p, bool& acted) {
+  if (Fion().clinging < 5) return true;
+  acted = true;
+  if (InventoryCount(302) == 0 && !FetchItem(p, 302)) return false;
+  if (!p.Tap(kItems) || !Story().itemMenuOpen) return false;
+  ItemMenuState& m = G().rec.itemMenu;
+  const int entry = (m.spiritKeyCount > 0 ? 1 : 0) + 1 + 1;
+  for (int i = 0; i < 12 && m.itemCursor != entry; ++i)
+    if (!p.Tap(kDown)) return false;
+  if (!p.Tap(kDecide)) return false;
+  for (int i = 0; i < 3 && Story().itemMenuOpen; ++i)
+    if (!p.Tap(kJump)) return false;
+  return true;
+}
+
+// ---- his puzzles ----
+
+int PuzzleEvent() {
+  switch (Fion().state) {
+    case FionBarsPuzzle: return 0;
+    case FionLanternPuzzle: return 1;
+    case FionBlockMaze: return 2;
+    case FionWallWalk: return 5;
+    default: return -1;
+  }
+}
+
+bool AnswerPuzzle(AutoPlayer& p, const RouteOptions& opt, bool& acted) {
+  const int event = PuzzleEvent();
+  if (event < 0 || Me().storyValues[event] != 0) return true;
+  if (Fion().pause > 0 && Fion().state != FionBarsPuzzle && Fion().state != FionLanternPuzzle) return true;
+  if (Fion().state == FionWallWalk && Fion().wallTimer < 49) return true;
+  if (!opt.giveUpEverything) return true;
+  acted = true;
+  if (!p.GiveUp()) return false;
+  return p.Frames(2) && Me().storyValues[event] == 1;
+}
+
+// ---- following him ----
+
+bool Standable(int l) {
+  for (int floor : {2, 4, 8, 12, 15, 18})
+    if (l == floor) return true;
+  return false;
+}
+
+bool Follow(AutoPlayer& p) {
+  const Cell f = FionCell();
+  if (!Standable(f.l)) return p.Frames(4);
+  if (PlayerCell().l != f.l) return p.ChangeLevel(f.l);
+  const float dx = Fion().x - Me().x, dy = Fion().y - Me().y;
+  if (dx * dx + dy * dy > 120.0f * 120.0f) return p.WalkTo(f.c, f.r, 6);
+  return p.Frames(4);
+}
+
+}  // namespace
+
+bool Escort(AutoPlayer& p, const RouteOptions& opt, const std::function<bool()>& goal) {
+  while (!goal()) {
+    if (!p.ok()) return false;
+    if (Story().cutsceneState > 0 || Story().rankingOpen) return goal();
+    bool acted = false;
+    if (!AnswerPuzzle(p, opt, acted)) return false;
+    if (!acted && !PushLeverBack(p, acted)) return false;
+    if (!acted && !MeltGhostWall(p, acted)) return false;
+    if (!acted && !RingBellIfClung(p, acted)) return false;
+    if (!acted && !OpenDoorsOnHisWay(p, acted)) return false;
+    if (!acted && !GuardTurrets(p)) return false;
+    if (!acted && !Follow(p)) return false;
+  }
+  return true;
+}
+
+std::vector<RouteBeat> StoryBeats() {
+  std::vector<RouteBeat> beats;
+  // Checkpoints in the order he walks them: the nearest first from his start.
+  std::vector<Cell> checkpoints = FindCells('r', 2);
+  const std::vector<Cell> bars = FindCells('r', 14);
+  const std::vector<Cell> lanterns = FindCells('r', 17);
+  const std::vector<Cell> maze = FindCells('r', 19);
+  const std::vector<Cell> wallWalk = FindCells('r', 23);
+  const std::vector<Cell> chapter = FindCells('r', 22);
+  const std::vector<Cell> goal11 = FindCells('r', 11);
+  const std::vector<Cell> leverStart = FindCells('c', 408);
+  const std::vector<Cell> ghostWalls = FindCells('c', 131);
+
+  auto cp = [checkpoints](std::size_t n) {
+    return [checkpoints, n] {
+      std::size_t used = 0;
+      for (const Cell& c : checkpoints) used += RoadAt(c.c, c.r, c.l) == 0;
+      return used >= n;
+    };
+  };
+  beats.push_back({"first checkpoint", 4000, cp(1)});
+  beats.push_back({"iron bars", 9000, [bars] {
+                     return Consumed(bars) && CharAt(21, 21, 7) == 0 && Fion().state == FionWalk;
+                   }});
+  beats.push_back({"up to 2F", 6000, cp(2)});
+  beats.push_back({"ghost walls", 12000, [ghostWalls] {
+                     for (const Cell& c : ghostWalls)
+                       if (CharAt(c.c, c.r, c.l) == 131) return false;
+                     return FionLevel() <= 2;
+                   }});
+  beats.push_back({"lever scene", 8000, [leverStart, goal11] {
+                     for (const Cell& c : leverStart)
+                       if (CharAt(c.c, c.r, c.l) == 408) return false;
+                     return Consumed(goal11);
+                   }});
+  beats.push_back({"chapter 1", 9000, [chapter] { return Consumed(chapter) && Me().chapter >= 1; }});
+  beats.push_back({"down to B1F", 6000, cp(3)});
+  beats.push_back({"lantern puzzle", 12000, [lanterns] {
+                     return Consumed(lanterns) && MapAt(2, 7, 11) == 0 && Fion().state == FionWalk;
+                   }});
+  beats.push_back({"block maze", 12000, [maze] {
+                     return Consumed(maze) && Fion().state == FionWalk && Fion().pause == 0;
+                   }});
+  beats.push_back({"wall walk", 12000, [wallWalk] { return Consumed(wallWalk) && Me().chapter >= 2; }});
+  beats.push_back({"last checkpoint", 6000, cp(checkpoints.size())});
+  beats.push_back({"to the confrontation", 8000, [] { return Story().cutsceneState == CutsceneConfrontation; }});
+  return beats;
+}
+
+bool PlayFrom(AutoPlayer& p, const RouteOptions& opt, const std::string& name, std::size_t firstBeat) {
+  (void)name;
+  const std::vector<RouteBeat> beats = StoryBeats();
+  for (std::size_t i = firstBeat; i < beats.size(); ++i) {
+    const RouteBeat& b = beats[i];
+    if (!p.Beat(b.name, b.budget, [&] { return Escort(p, opt, b.reached); })) return false;
+    if (opt.afterBeat && !opt.afterBeat(p, b.name)) return false;
+  }
+  if (!p.Beat("confrontation", 9000, [&] {
+        if (opt.skipEvents) return p.SkipEvent();
+        return p.ReadEvent();
+      }))
+    return false;
+  if (!p.Beat("credits", 3000, [&] {
+        if (!p.WaitFor([] { return Story().cutsceneState == CutsceneCredits || Story().rankingOpen; }))
+          return false;
+        if (opt.skipEvents) return p.SkipEvent();
+        return p.WaitFor([] { return Story().rankingOpen != 0; });
+      }))
+    return false;
+  return p.Beat("ranking", 2000, [&] { return p.EnterName("FION7") && p.LeaveRanking(); });
+}
+
+bool PlayStory(AutoPlayer& p, const RouteOptions& opt, const std::string& name) {
+  if (!p.Beat("new game", 600, [&] { return p.NewGameFromTitle(); })) return false;
+  if (!p.Beat("opening", 3000, [&] { return opt.skipEvents ? p.SkipEvent() : p.ReadEvent(); })) return false;
+  if (!p.Beat("prologue", 1200, [&] { return p.EndPrologue(); })) return false;
+  if (!p.Beat("monologue", 4000, [&] {
+        if (!p.WaitFor([] { return Story().cutsceneState == CutsceneMonologue; })) return false;
+        if (!(opt.skipEvents ? p.SkipEvent() : p.ReadEvent())) return false;
+        if (!p.WaitFor([] { return Story().cutsceneState == 0; })) return false;
+        // Fion runs the whole way.
+        return p.Tap(kFionRun) && Fion().running;
+      }))
+    return false;
+  return PlayFrom(p, opt, name, 0);
+}
+
+}  // namespace vsp::play

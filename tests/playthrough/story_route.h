@@ -1,0 +1,44 @@
+// The story's beats as the automated player plays them: each beat names
+// what must have happened in the story (read from the road, character and
+// map layers of the loaded house) and the player's duties on the way.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "autoplayer.h"
+
+namespace vsp::play {
+
+struct RouteOptions {
+  bool giveUpEverything = false;  // G at the first chance of every puzzle
+  bool skipEvents = false;        // skip the opening, monologue, confrontation, credits
+  // Called after each beat that completed (saves, deaths and the like).
+  std::function<bool(AutoPlayer&, const std::string& beat)> afterBeat;
+};
+
+// One beat of the route: its name, frame budget and the condition that
+// ends it.
+struct RouteBeat {
+  std::string name;
+  int budget;
+  std::function<bool()> reached;
+};
+
+// The beats from free play to the confrontation, built from the house as
+// it is loaded now (call after New Game).
+std::vector<RouteBeat> StoryBeats();
+
+// Plays one frame's worth of the player's duties towards `goal`: follows
+// Fion, opens his doors, turns the turrets away, melts the ghost walls,
+// pushes the lever back, gives up or solves his puzzles. Returns false when
+// the run failed.
+bool Escort(AutoPlayer& p, const RouteOptions& opt, const std::function<bool()>& goal);
+
+// The whole story from the title to the ranking list, beat by beat.
+bool PlayStory(AutoPlayer& p, const RouteOptions& opt, const std::string& name);
+// Free play from wherever the story stands, to the ranking list.
+bool PlayFrom(AutoPlayer& p, const RouteOptions& opt, const std::string& name, std::size_t firstBeat);
+
+}  // namespace vsp::play
