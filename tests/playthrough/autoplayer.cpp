@@ -202,6 +202,11 @@ bool AutoPlayer::Beat(const std::string& name, int budget, const std::function<b
   results_.push_back({name, beatFrames_, budget, done});
   if (!done) {
     if (failNote_.empty()) failNote_ = "the beat's goal was not met";
+    char where[200];
+    const Cell f = FionCell(), me = PlayerCell();
+    std::snprintf(where, sizeof where, "; Fion at %d,%d,%d state %d pause %d, Claudia at %d,%d,%d", f.c, f.r, f.l,
+                  Fion().state, Fion().pause, me.c, me.r, me.l);
+    failNote_ += where;
     results_.back().name += " (" + failNote_ + ")";
     Shoot(name);
     ok_ = false;
@@ -430,6 +435,10 @@ bool AutoPlayer::WalkTo(int c, int r, int tolerance) {
     const float tx = Centre(path[i].c), ty = Centre(path[i].r);
     const float tol = last ? static_cast<float>(tolerance) : 20.0f;
     for (int guard = 0; guard < 400; ++guard) {
+      if (Story().cutsceneState > 0 || Story().rankingOpen) {
+        Release();
+        return true;  // an event took over; the caller sees it
+      }
       const float dx = tx - Me().x, dy = ty - Me().y;
       if (std::fabs(dx) <= tol && std::fabs(dy) <= tol) break;
       std::set<int> keys;

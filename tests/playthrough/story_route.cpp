@@ -218,7 +218,6 @@ int PuzzleEvent() {
 bool AnswerPuzzle(AutoPlayer& p, const RouteOptions& opt, bool& acted) {
   const int event = PuzzleEvent();
   if (event < 0 || Me().storyValues[event] != 0) return true;
-  if (Fion().pause > 0 && Fion().state != FionBarsPuzzle && Fion().state != FionLanternPuzzle) return true;
   if (Fion().state == FionWallWalk && Fion().wallTimer < 49) return true;
   if (!opt.giveUpEverything) return true;
   acted = true;
@@ -246,17 +245,19 @@ bool Follow(AutoPlayer& p) {
 }  // namespace
 
 bool Escort(AutoPlayer& p, const RouteOptions& opt, const std::function<bool()>& goal) {
+  // A duty cut short by an event that takes over is no failure.
+  auto failed = [&] { return p.ok() && (Story().cutsceneState > 0 || Story().rankingOpen) && goal(); };
   while (!goal()) {
     if (!p.ok()) return false;
     if (Story().cutsceneState > 0 || Story().rankingOpen) return goal();
     bool acted = false;
-    if (!AnswerPuzzle(p, opt, acted)) return false;
-    if (!acted && !PushLeverBack(p, acted)) return false;
-    if (!acted && !MeltGhostWall(p, acted)) return false;
-    if (!acted && !RingBellIfClung(p, acted)) return false;
-    if (!acted && !OpenDoorsOnHisWay(p, acted)) return false;
-    if (!acted && !GuardTurrets(p)) return false;
-    if (!acted && !Follow(p)) return false;
+    if (!AnswerPuzzle(p, opt, acted)) return failed();
+    if (!acted && !PushLeverBack(p, acted)) return failed();
+    if (!acted && !MeltGhostWall(p, acted)) return failed();
+    if (!acted && !RingBellIfClung(p, acted)) return failed();
+    if (!acted && !OpenDoorsOnHisWay(p, acted)) return failed();
+    if (!acted && !GuardTurrets(p)) return failed();
+    if (!acted && !Follow(p)) return failed();
   }
   return true;
 }
@@ -306,7 +307,7 @@ std::vector<RouteBeat> StoryBeats() {
                    }});
   beats.push_back({"wall walk", 12000, [wallWalk] { return Consumed(wallWalk) && Me().chapter >= 2; }});
   beats.push_back({"last checkpoint", 6000, cp(checkpoints.size())});
-  beats.push_back({"to the confrontation", 8000, [] { return Story().cutsceneState == CutsceneConfrontation; }});
+  beats.push_back({"to the confrontation", 8000, [] { return Story().cutsceneState >= CutsceneConfrontation || Story().rankingOpen; }});
   return beats;
 }
 
