@@ -49,8 +49,8 @@ namespace {
 // reach of its centre, no flame in it, inside the border ring.
 bool SafeTransparent(int c, int r, int l) {
   if (c < 1 || r < 1 || c > 38 || r > 38) return false;
-  for (int dl = -1; dl <= 1; ++dl)
-    if (CharAt(c, r, l + dl) == 99) return false;
+  // Standing on a floor she is out of reach of the levels above and below.
+  if (CharAt(c, r, l) == 99) return false;
   for (const TrapObject& t : G().rec.traps) {
     if (t.kind == 2 && !t.spent && static_cast<int>(t.x) / 48 == c && static_cast<int>(t.y) / 48 == r &&
         std::abs(static_cast<int>(t.z) / 48 - l) <= 1)

@@ -47,22 +47,25 @@ TEST_F(PlaythroughTest, EventsSkippedFromNewGameToTheRanking) {
   RouteOptions opt;
   opt.skipEvents = true;
   opt.giveUpEverything = true;
+  opt.fireRooms = false;
   Check(p, PlayStory(p, opt, "skip"));
   EXPECT_EQ(session_->loop().scene, SceneTitle);
 }
 
-TEST_F(PlaythroughTest, EveryPuzzleGivenUp) {
+TEST_F(PlaythroughTest, EveryPuzzleAndBothFireRoomsGivenUp) {
   AutoPlayer p(*session_, "giveup");
   RouteOptions opt;
   opt.giveUpEverything = true;
-  opt.skipEvents = true;
   const bool done = PlayStory(p, opt, "giveup");
   Check(p, done);
   if (!done) return;
-  // Bars, lanterns, maze and wall walk.
-  EXPECT_EQ(G().rec.ranking.giveUpTotal, 4);
-  std::ifstream score("data/save/score_save_data.dat", std::ios::binary);
-  EXPECT_TRUE(score.good());
+  // Bars, lanterns, maze, wall walk and both fire rooms.
+  EXPECT_EQ(G().rec.ranking.giveUpTotal, 6);
+  EXPECT_EQ(G().rec.ranking.clearScore,
+            6 * G().rec.ranking.trophyTotal - 360 * 6 - static_cast<int>(G().rec.ranking.clearTime / 10000000) + 3600);
+  const std::string score = ScratchDir::Read("data/save/score_save_data.dat");
+  ASSERT_EQ(score.size(), 320u);
+  EXPECT_NE(score.find("FION7"), std::string::npos);
 }
 
 }  // namespace

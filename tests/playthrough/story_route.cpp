@@ -244,6 +244,32 @@ bool Follow(AutoPlayer& p) {
 
 }  // namespace
 
+bool FireRoom(AutoPlayer& p, const RouteOptions& opt, int entryCode) {
+  const std::vector<Cell> entries = FindCells('c', entryCode);
+  if (entries.empty()) return false;
+  const Cell entry = entries.front();
+  const int rewardsBefore = InventoryCount(301) + InventoryCount(300);
+  // Into the room: onto the entry cell from the open side.
+  if (!p.GoTo(entry)) return false;
+  std::int32_t& counter = entryCode == 414 ? Me().scriptACounter : Me().scriptBCounter;
+  if (!p.WaitFor([&] { return counter > 0; })) return false;
+  // The scripted walk, then the flames.
+  if (!p.WaitFor([&] { return !Me().scriptA && !Me().scriptB; })) return false;
+  if (!opt.giveUpEverything) return false;  // living through the flames is not played yet
+  if (!p.GiveUp()) return false;
+  if (Me().storyValues[entryCode == 414 ? 3 : 4] != 1) return false;
+  if (!p.WaitFor([&] { return counter == 0; })) return false;
+  // The reward: the nearest spirit key or jewel beyond the opened seal.
+  std::vector<Cell> rewards;
+  for (int code : {301, 300})
+    for (const Cell& c : FindCells('c', code))
+      if (std::abs(c.c - entry.c) + std::abs(c.r - entry.r) <= 16 && std::abs(c.l - entry.l) <= 6) rewards.push_back(c);
+  for (const Cell& c : rewards) {
+    if (!p.GoTo(c) || !p.SetTransparent(false) || !p.Frames(3) || !p.SetTransparent(true)) return false;
+  }
+  return InventoryCount(301) + InventoryCount(300) > rewardsBefore;
+}
+
 bool Escort(AutoPlayer& p, const RouteOptions& opt, const std::function<bool()>& goal) {
   // A duty cut short by an event that takes over is no failure.
   auto failed = [&] { return p.ok() && (Story().cutsceneState > 0 || Story().rankingOpen) && goal(); };
@@ -287,6 +313,7 @@ std::vector<RouteBeat> StoryBeats() {
                      return Consumed(bars) && CharAt(21, 21, 7) == 0 && Fion().state == FionWalk;
                    }});
   beats.push_back({"up to 2F", 6000, cp(2)});
+  beats.push_back({"fire room A", 4000, [] { return true; }, 414});
   beats.push_back({"ghost walls", 12000, [ghostWalls] {
                      for (const Cell& c : ghostWalls)
                        if (CharAt(c.c, c.r, c.l) == 131) return false;
@@ -302,6 +329,7 @@ std::vector<RouteBeat> StoryBeats() {
   beats.push_back({"lantern puzzle", 12000, [lanterns] {
                      return Consumed(lanterns) && MapAt(2, 7, 11) == 0 && Fion().state == FionWalk;
                    }});
+  beats.push_back({"fire room B", 6000, [] { return true; }, 418});
   beats.push_back({"block maze", 12000, [maze] {
                      return Consumed(maze) && Fion().state == FionWalk && Fion().pause == 0;
                    }});
@@ -316,7 +344,12 @@ bool PlayFrom(AutoPlayer& p, const RouteOptions& opt, const std::string& name, s
   const std::vector<RouteBeat> beats = StoryBeats();
   for (std::size_t i = firstBeat; i < beats.size(); ++i) {
     const RouteBeat& b = beats[i];
-    if (!p.Beat(b.name, b.budget, [&] { return Escort(p, opt, b.reached); })) return false;
+    if (b.fireRoom) {
+      if (!opt.fireRooms) continue;
+      if (!p.Beat(b.name, b.budget, [&] { return FireRoom(p, opt, b.fireRoom); })) return false;
+    } else if (!p.Beat(b.name, b.budget, [&] { return Escort(p, opt, b.reached); })) {
+      return false;
+    }
     if (opt.afterBeat && !opt.afterBeat(p, b.name)) return false;
   }
   if (!p.Beat("confrontation", 9000, [&] {

@@ -14,6 +14,7 @@ namespace vsp::play {
 struct RouteOptions {
   bool giveUpEverything = false;  // G at the first chance of every puzzle
   bool skipEvents = false;        // skip the opening, monologue, confrontation, credits
+  bool fireRooms = true;          // visit both fire rooms on the way
   // Called after each beat that completed (saves, deaths and the like).
   std::function<bool(AutoPlayer&, const std::string& beat)> afterBeat;
 };
@@ -24,11 +25,16 @@ struct RouteBeat {
   std::string name;
   int budget;
   std::function<bool()> reached;
+  int fireRoom = 0;  // entry code of a fire room visited as this beat
 };
 
 // The beats from free play to the confrontation, built from the house as
 // it is loaded now (call after New Game).
 std::vector<RouteBeat> StoryBeats();
+
+// Enters the fire room whose entry cells hold `entryCode` (414 or 418),
+// lives through it (or gives up at once) and takes its reward.
+bool FireRoom(AutoPlayer& p, const RouteOptions& opt, int entryCode);
 
 // Plays one frame's worth of the player's duties towards `goal`: follows
 // Fion, opens his doors, turns the turrets away, melts the ghost walls,
