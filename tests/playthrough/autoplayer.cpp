@@ -247,7 +247,7 @@ bool AutoPlayer::NewGameFromTitle() {
   return WaitFor([&] { return s_.loop().scene == SceneStory; });
 }
 
-bool AutoPlayer::LoadFromTitle(int slot) {
+bool AutoPlayer::LoadFromTitle(int slot, const std::function<void()>& onLoaded) {
   if (!WaitFor([&] { return s_.loop().scene == SceneTitle; })) return false;
   while (G().rec.title.menuState != 0)
     if (!Tap(kJump)) return false;
@@ -259,8 +259,12 @@ bool AutoPlayer::LoadFromTitle(int slot) {
   if (!Tap(kDecide) || !G().rec.title.loadListOpen) return false;
   for (int i = 0; i < 8 && std::max(0, G().rec.slotList.loadCursor) != slot - 1; ++i)
     if (!Tap(kDown)) return false;
-  if (!Tap(kDecide)) return false;
-  return WaitFor([&] { return s_.loop().scene == SceneStory; });
+  Hold({kDecide});
+  if (!Step()) return false;
+  Release();
+  if (s_.loop().scene != SceneStory) return false;
+  if (onLoaded) onLoaded();
+  return Step();
 }
 
 bool AutoPlayer::SkipEvent() {
@@ -312,7 +316,7 @@ bool AutoPlayer::GiveUp() {
   return !Story().giveUpPromptOpen;
 }
 
-bool AutoPlayer::SaveInSlot(int slot) {
+bool AutoPlayer::SaveInSlot(int slot, const std::function<void()>& onSaved) {
   Release();
   if (!Tap(kPause) || !Story().pauseMenuOpen) return false;
   while (G().rec.overlays.pauseCursor != 1)
@@ -320,7 +324,11 @@ bool AutoPlayer::SaveInSlot(int slot) {
   if (!Tap(kDecide) || !G().rec.slotList.saveListOpen) return false;
   for (int i = 0; i < 8 && std::max(0, G().rec.slotList.saveCursor) != slot - 1; ++i)
     if (!Tap(kDown)) return false;
-  if (!Tap(kDecide)) return false;
+  Hold({kDecide});
+  if (!Step()) return false;
+  Release();
+  if (onSaved) onSaved();
+  if (!Step()) return false;
   for (int i = 0; i < 4 && G().rec.slotList.saveListOpen; ++i)
     if (!Tap(kJump)) return false;
   for (int i = 0; i < 4 && Story().pauseMenuOpen; ++i)

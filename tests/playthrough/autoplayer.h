@@ -90,12 +90,15 @@ class AutoPlayer {
 
   // ---- front end ----
   bool NewGameFromTitle();
-  bool LoadFromTitle(int slot);         // 1..4
+  // Loads a slot (1..4) from the title; onLoaded runs right after the frame
+  // that loaded it, before any story frame.
+  bool LoadFromTitle(int slot, const std::function<void()>& onLoaded = {});
   bool SkipEvent();                     // the running event, by its skip prompt
   bool ReadEvent();                     // the running event, line by line
   bool EndPrologue();                   // side view, transparent, down
   bool GiveUp();                        // G, "Yes"
-  bool SaveInSlot(int slot);            // pause menu, "Save Game"
+  // Pause menu, "Save Game"; onSaved runs right after the frame that saved.
+  bool SaveInSlot(int slot, const std::function<void()>& onSaved = {});
   bool ReturnToMenu();                  // pause menu, "Return to Menu"
   bool RetryAfterDeath();               // game-over menu, "Retry"
   bool EnterName(const std::string& name);  // score summary, name entry, END

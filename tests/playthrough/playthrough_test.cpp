@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -66,6 +67,93 @@ TEST_F(PlaythroughTest, EveryPuzzleAndBothFireRoomsGivenUp) {
   const std::string score = ScratchDir::Read("data/save/score_save_data.dat");
   ASSERT_EQ(score.size(), 320u);
   EXPECT_NE(score.find("FION7"), std::string::npos);
+}
+
+// The saved part of the story state, as the slot file holds it.
+struct SavedState {
+  StoryCheckpoint live;
+  StoryCheckpoint checkpoint;
+};
+
+std::unique_ptr<SavedState> Snapshot() {
+  auto s = std::make_unique<SavedState>();
+  GameRecords& r = G().rec;
+  s->live.player = r.fighters[0];
+  std::memcpy(s->live.bullets, &r.bullets[0][1][0], sizeof(s->live.bullets));
+  s->live.story = r.story;
+  s->live.companion = r.companion;
+  std::memcpy(s->live.talkObjects, r.talkObjects, sizeof(r.talkObjects));
+  std::memcpy(s->live.npcs, r.npcs, sizeof(r.npcs));
+  std::memcpy(s->live.mobs, r.mobs, sizeof(r.mobs));
+  std::memcpy(s->live.traps, r.traps, sizeof(r.traps));
+  s->live.map = r.map;
+  s->checkpoint = r.checkpoint;
+  // A load closes the pause menu in which the save was made, and play time
+  // runs again from the moment of the load.
+  s->live.story.pauseMenuOpen = 0;
+  s->checkpoint.story.pauseMenuOpen = 0;
+  s->live.story.playTimeBase = 0;
+  return s;
+}
+
+// Names the first block that differs, or "" when all are equal.
+std::string FirstDifference(const StoryCheckpoint& a, const StoryCheckpoint& b) {
+  auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
+  if (!same(a.player, b.player)) return "player";
+  if (!same(a.bullets, b.bullets)) return "bullets";
+  if (!same(a.story, b.story)) {
+    std::string where = "story flags at byte";
+    const auto* x = reinterpret_cast<const unsigned char*>(&a.story);
+    const auto* y = reinterpret_cast<const unsigned char*>(&b.story);
+    for (std::size_t i = 0; i < sizeof(a.story); ++i)
+      if (x[i] != y[i]) where += " " + std::to_string(i);
+    return where;
+  }
+  if (!same(a.companion, b.companion)) return "companion";
+  if (!same(a.talkObjects, b.talkObjects)) return "talk objects";
+  if (!same(a.npcs, b.npcs)) return "npcs";
+  if (!same(a.mobs, b.mobs)) return "mobs";
+  if (!same(a.traps, b.traps)) return "traps";
+  if (!same(a.map, b.map)) return "map layers";
+  return "";
+}
+
+TEST_F(PlaythroughTest, SaveInEverySlotReturnToMenuLoadAndFinish) {
+  AutoPlayer p(*session_, "saves");
+  RouteOptions opt;
+  opt.giveUpEverything = true;
+  opt.skipEvents = true;
+  opt.fireRooms = false;
+  const std::vector<std::pair<std::string, int>> saves = {
+      {"first checkpoint", 1}, {"ghost walls", 2}, {"lantern puzzle", 3}, {"wall walk", 4}};
+  std::vector<std::string> mismatches;
+  opt.afterBeat = [&](AutoPlayer& pl, const std::string& beat) {
+    for (const auto& [name, slot] : saves) {
+      if (name != beat) continue;
+      std::unique_ptr<SavedState> saved;
+      bool loadedEqual = false;
+      const bool done = pl.Beat("save and load slot " + std::to_string(slot), 600, [&] {
+        if (!pl.SaveInSlot(slot, [&] { saved = Snapshot(); })) return false;
+        if (!pl.ReturnToMenu()) return false;
+        return pl.LoadFromTitle(slot, [&] {
+          std::unique_ptr<SavedState> now = Snapshot();
+          std::string diff = FirstDifference(saved->live, now->live);
+          if (diff.empty()) diff = FirstDifference(saved->checkpoint, now->checkpoint);
+          if (!diff.empty()) mismatches.push_back("slot " + std::to_string(slot) + ": " + diff);
+          loadedEqual = diff.empty();
+        });
+      });
+      // Fion ran before the save; the loaded state keeps that.
+      return done && loadedEqual;
+    }
+    return true;
+  };
+  Check(p, PlayStory(p, opt, "saves"));
+  EXPECT_TRUE(mismatches.empty()) << mismatches.front();
+  for (int slot = 1; slot <= 4; ++slot) {
+    const std::string file = ScratchDir::Read("data/save/save_data_" + std::to_string(slot) + ".dat");
+    EXPECT_EQ(file.size(), 951088u) << slot;
+  }
 }
 
 }  // namespace

@@ -339,6 +339,13 @@ std::vector<RouteBeat> StoryBeats() {
   return beats;
 }
 
+std::size_t BeatAfter(const std::string& name) {
+  const std::vector<RouteBeat> beats = StoryBeats();
+  for (std::size_t i = 0; i < beats.size(); ++i)
+    if (beats[i].name == name) return i + 1;
+  return beats.size();
+}
+
 bool PlayFrom(AutoPlayer& p, const RouteOptions& opt, const std::string& name, std::size_t firstBeat) {
   (void)name;
   const std::vector<RouteBeat> beats = StoryBeats();

@@ -44,6 +44,8 @@ bool Escort(AutoPlayer& p, const RouteOptions& opt, const std::function<bool()>&
 
 // The whole story from the title to the ranking list, beat by beat.
 bool PlayStory(AutoPlayer& p, const RouteOptions& opt, const std::string& name);
+// Index of the beat that follows the named one in StoryBeats().
+std::size_t BeatAfter(const std::string& name);
 // Free play from wherever the story stands, to the ranking list.
 bool PlayFrom(AutoPlayer& p, const RouteOptions& opt, const std::string& name, std::size_t firstBeat);
 
