@@ -43,23 +43,6 @@ std::string TextFile(std::initializer_list<const char*> lines) {
 
 std::string Utf8(const char* sjis) { return plat::SjisToUtf8(sjis); }
 
-// Links the built pictures, sounds and font, but not the tables: the tests
-// write their own dialogue there.
-bool LinkBuiltMedia() {
-#ifdef VSP_BUILD_DIR
-  namespace fs = std::filesystem;
-  const fs::path built = fs::path(VSP_BUILD_DIR) / "data";
-  if (!fs::exists(built / "graphics")) return false;
-  fs::create_directories("data");
-  for (const char* sub : {"graphics", "sound", "font"}) {
-    std::error_code ec;
-    fs::create_directory_symlink(built / sub, fs::path("data") / sub, ec);
-  }
-  return true;
-#else
-  return false;
-#endif
-}
 
 // One frame of pad 0 with exactly these actions pressed.
 void SetPressed(const std::vector<int>& actions) {
@@ -103,7 +86,7 @@ class EventTest : public ::testing::Test {
     s.debugToStderr = false;
     plat::Configure(s);
     ASSERT_EQ(plat::Init(), 0);
-    hasMedia_ = LinkBuiltMedia();
+    hasMedia_ = ScratchDir::LinkBuiltData({"graphics", "sound", "font"});
     SetDefaultBindings();
     LoadSoundBank();
     ScratchDir::Write(kEventTextPath, TextFile({

@@ -26,22 +26,6 @@ Character& Player() { return G().rec.fighters[0]; }
 Companion& Fion() { return G().rec.companion; }
 Mob& Ghost(int slot) { return G().rec.mobs[slot]; }
 
-// Links the built pictures into the scratch folder (not the tables, which
-// the tests write themselves).
-bool LinkBuiltMedia() {
-#ifdef VSP_BUILD_DIR
-  namespace fs = std::filesystem;
-  const fs::path built = fs::path(VSP_BUILD_DIR) / "data";
-  if (!fs::exists(built / "graphics")) return false;
-  fs::create_directories("data");
-  std::error_code ec;
-  fs::create_directory_symlink(built / "graphics", "data/graphics", ec);
-  return true;
-#else
-  return false;
-#endif
-}
-
 class MobTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -474,7 +458,7 @@ class MobDrawTest : public MobTest {
   ScratchDir dir_;
   void SetUp() override {
     MobTest::SetUp();
-    if (!LinkBuiltMedia()) GTEST_SKIP() << "the build has no data folder";
+    if (!ScratchDir::LinkBuiltData({"graphics"})) GTEST_SKIP() << "the build has no data folder";
     plat::Settings s;
     s.backend = plat::Backend::Headless;
     s.recordDrawCalls = true;

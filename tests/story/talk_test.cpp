@@ -42,23 +42,6 @@ std::string TalkFile(std::initializer_list<const char*> lines) {
 
 std::string Utf8(const char* sjis) { return plat::SjisToUtf8(sjis); }
 
-// Links the built pictures, sounds and font into the scratch folder, but not
-// the tables: the tests write their own talk files there.
-bool LinkBuiltMedia() {
-#ifdef VSP_BUILD_DIR
-  namespace fs = std::filesystem;
-  const fs::path built = fs::path(VSP_BUILD_DIR) / "data";
-  if (!fs::exists(built / "graphics")) return false;
-  fs::create_directories("data");
-  for (const char* sub : {"graphics", "sound", "font"}) {
-    std::error_code ec;
-    fs::create_directory_symlink(built / sub, fs::path("data") / sub, ec);
-  }
-  return true;
-#else
-  return false;
-#endif
-}
 
 class TalkTest : public ::testing::Test {
  protected:
@@ -73,7 +56,7 @@ class TalkTest : public ::testing::Test {
     s.debugToStderr = false;
     plat::Configure(s);
     ASSERT_EQ(plat::Init(), 0);
-    hasData_ = LinkBuiltMedia();
+    hasData_ = ScratchDir::LinkBuiltData({"graphics", "sound", "font"});
     LoadSoundBank();
     LoadStoryActorImages();
 

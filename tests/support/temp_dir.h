@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 namespace vsp::test {
@@ -34,18 +35,22 @@ class ScratchDir {
   // fonts, tables) into this folder's data/, so a test sees the real assets
   // while the files it writes (options, saves, score) stay in the scratch
   // folder. Returns false when the build has no content.
-  static bool LinkBuiltData() {
+  static bool LinkBuiltData() { return LinkBuiltData({"graphics", "sound", "font", "excel", "icon"}); }
+  // The same for chosen sub-folders only (for example the pictures, sounds
+  // and font without the tables, when a test writes its own tables).
+  static bool LinkBuiltData(std::initializer_list<const char*> subs) {
 #ifdef VSP_BUILD_DIR
     namespace fs = std::filesystem;
     const fs::path built = fs::path(VSP_BUILD_DIR) / "data";
     if (!fs::exists(built / "graphics")) return false;
     fs::create_directories("data");
-    for (const char* sub : {"graphics", "sound", "font", "excel", "icon"}) {
+    for (const char* sub : subs) {
       std::error_code ec;
       if (fs::exists(built / sub)) fs::create_directory_symlink(built / sub, fs::path("data") / sub, ec);
     }
     return true;
 #else
+    (void)subs;
     return false;
 #endif
   }
