@@ -69,6 +69,32 @@ TEST_F(PlaythroughTest, EveryPuzzleAndBothFireRoomsGivenUp) {
   EXPECT_NE(score.find("FION7"), std::string::npos);
 }
 
+TEST_F(PlaythroughTest, DeathAndRetryAtEveryCheckpoint) {
+  AutoPlayer p(*session_, "retry");
+  RouteOptions opt;
+  opt.giveUpEverything = true;
+  opt.skipEvents = true;
+  opt.fireRooms = false;
+  int retries = 0;
+  opt.afterBeat = [&](AutoPlayer& pl, const std::string& beat) {
+    RouteOptions o = opt;
+    std::string death;
+    if (beat == "ghost walls") {
+      o.pushLever = false;  // the sinking ceiling reaches him
+      death = "falling ceiling";
+    } else if (beat == "first checkpoint" || beat == "down to B1F" || beat == "last checkpoint") {
+      death = "dark matter";
+    } else {
+      return true;
+    }
+    const bool done = pl.Beat(death + " and retry after " + beat, 4000, [&] { return DieAndRetry(pl, o); });
+    retries += done;
+    return done;
+  };
+  Check(p, PlayStory(p, opt, "retry"));
+  EXPECT_EQ(retries, 4);
+}
+
 // The saved part of the story state, as the slot file holds it.
 struct SavedState {
   StoryCheckpoint live;

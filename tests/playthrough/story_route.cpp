@@ -278,11 +278,11 @@ bool Escort(AutoPlayer& p, const RouteOptions& opt, const std::function<bool()>&
     if (Story().cutsceneState > 0 || Story().rankingOpen) return goal();
     bool acted = false;
     if (!AnswerPuzzle(p, opt, acted)) return failed();
-    if (!acted && !PushLeverBack(p, acted)) return failed();
+    if (!acted && opt.pushLever && !PushLeverBack(p, acted)) return failed();
     if (!acted && !MeltGhostWall(p, acted)) return failed();
     if (!acted && !RingBellIfClung(p, acted)) return failed();
     if (!acted && !OpenDoorsOnHisWay(p, acted)) return failed();
-    if (!acted && !GuardTurrets(p)) return failed();
+    if (!acted && opt.guardTurrets && !GuardTurrets(p)) return failed();
     if (!acted && !Follow(p)) return failed();
   }
   return true;
@@ -337,6 +337,26 @@ std::vector<RouteBeat> StoryBeats() {
   beats.push_back({"last checkpoint", 6000, cp(checkpoints.size())});
   beats.push_back({"to the confrontation", 8000, [] { return Story().cutsceneState >= CutsceneConfrontation || Story().rankingOpen; }});
   return beats;
+}
+
+bool DieAndRetry(AutoPlayer& p, const RouteOptions& opt) {
+  p.AllowDeath(true);
+  bool died;
+  if (!opt.guardTurrets || !opt.pushLever) {
+    died = Escort(p, opt, [] { return Fion().deathTimer > 0 || Story().gameOverMenuOpen; });
+  } else {
+    // Claudia walks into the nearest dark matter on her level.
+    const Cell me = PlayerCell();
+    std::vector<Cell> dark = FindCells('c', 99, me.l, me.l);
+    std::sort(dark.begin(), dark.end(), [&](const Cell& a, const Cell& b) {
+      return std::abs(a.c - me.c) + std::abs(a.r - me.r) < std::abs(b.c - me.c) + std::abs(b.r - me.r);
+    });
+    died = !dark.empty() && (p.GoTo(dark.front()) || Me().deathTimer > 0 || Story().gameOverMenuOpen);
+  }
+  const bool retried = died && p.RetryAfterDeath();
+  p.AllowDeath(false);
+  // The checkpoint brings him back walking; he runs on as before.
+  return retried && (Fion().running || p.Tap(kFionRun));
 }
 
 std::size_t BeatAfter(const std::string& name) {

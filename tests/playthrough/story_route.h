@@ -15,6 +15,8 @@ struct RouteOptions {
   bool giveUpEverything = false;  // G at the first chance of every puzzle
   bool skipEvents = false;        // skip the opening, monologue, confrontation, credits
   bool fireRooms = true;          // visit both fire rooms on the way
+  bool guardTurrets = true;       // turn the turrets away before Fion's switch
+  bool pushLever = true;          // push a lever back in the lever scene
   // Called after each beat that completed (saves, deaths and the like).
   std::function<bool(AutoPlayer&, const std::string& beat)> afterBeat;
 };
@@ -44,6 +46,11 @@ bool Escort(AutoPlayer& p, const RouteOptions& opt, const std::function<bool()>&
 
 // The whole story from the title to the ranking list, beat by beat.
 bool PlayStory(AutoPlayer& p, const RouteOptions& opt, const std::string& name);
+// Lets Fion die by his own hand (turret or ceiling, with those duties
+// switched off in opt) or walks Claudia into dark matter, then chooses
+// "Retry" in the game-over menu.
+bool DieAndRetry(AutoPlayer& p, const RouteOptions& opt);
+
 // Index of the beat that follows the named one in StoryBeats().
 std::size_t BeatAfter(const std::string& name);
 // Free play from wherever the story stands, to the ranking list.
