@@ -34,7 +34,7 @@ void Report(const char* name, std::vector<double> samples) {
 
 int main(int argc, char** argv) {
   const int titleFrames = argc > 1 ? std::atoi(argv[1]) : 1200;
-  std::vector<double> loading, title;
+  std::vector<double> loading, title, story;
   for (int run = 0; run < 3; ++run) {
     vsp::HeadlessSession session(1);
     if (!session.started()) {
@@ -55,8 +55,21 @@ int main(int argc, char** argv) {
       session.Step();
       title.push_back(CpuMicros() - t0);
     }
+    // A new story: the opening, then the prologue in the first room, with
+    // decide pressed now and then to move the texts on.
+    plat::headless::ReleaseAllKeys();
+    for (int i = 0; i < 3; ++i) session.Tap(200);
+    session.Tap(32);  // Story mode
+    session.Tap(32);  // New Game
+    for (int f = 0; f < titleFrames; ++f) {
+      plat::headless::SetKey(32, f % 40 == 0);
+      const double t0 = CpuMicros();
+      session.Step();
+      story.push_back(CpuMicros() - t0);
+    }
   }
   Report("loading", loading);
   Report("title", title);
+  Report("story", story);
   return 0;
 }
