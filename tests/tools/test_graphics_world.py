@@ -135,6 +135,18 @@ class WorldPictures(unittest.TestCase):
         # the window panes are see-through so the night sky shows behind them
         self.assertEqual(load("graphics/map/サイド窓1.png")[10, 14, 3], 0)
 
+    def test_stars_shine_through_the_window_glass(self):
+        # the side view draws a star on the same cell as each window, so
+        # every pixel of a still star must fall on clear glass, not on the
+        # frame (the streaks of a shooting star may pass behind it)
+        glass = load("graphics/map/サイド窓1.png")[:, :, 3] == 0
+        stills = [f"graphics/background/星{k}.png" for k in range(1, 5)] + ["graphics/background/流れ星1.png"]
+        for rel in stills:
+            with self.subTest(rel):
+                star = load(rel)[:, :, 3] > 0
+                self.assertTrue(star.any())
+                self.assertTrue(glass[star].all(), "part of the star is hidden by the window frame")
+
     def test_turrets_point_where_their_code_says(self):
         # the red muzzle ring must sit on the side the gun faces
         cases = {"銃座1": (1, 0), "銃座2": (0, 1), "銃座3": (-1, 0), "銃座4": (0, -1),

@@ -329,18 +329,20 @@ def basement_wall(r):
 @pic("サイド窓1")
 def side_window(r):
     im = wallpaper_face(r, 3)
-    # window frame; panes are transparent so the night sky and stars show
-    rect(im, (8, 2, 39, 31), S.WOOD_DARK)
-    rect(im, (10, 4, 37, 29), TRANSPARENT)
-    rect(im, (23, 4, 24, 29), S.WOOD_DARK)
-    rect(im, (10, 16, 37, 17), S.WOOD_DARK)
-    frame(im, (7, 1, 40, 32), S.GOLD)
-    rect(im, (6, 32, 41, 34), S.WOOD_LIGHT)
-    line(im, [(6, 34), (41, 34)], S.WOOD_DARK)
-    # a faint reflection in the glass
+    # window frame; panes are transparent so the night sky and stars show.
+    # The scene drawing puts a star on the middle of the cell, so the middle
+    # is one clear lower pane; the mullion divides only the small upper lights.
+    rect(im, (8, 3, 39, 40), S.WOOD_DARK)
+    rect(im, (10, 5, 37, 38), TRANSPARENT)
+    rect(im, (10, 13, 37, 14), S.WOOD_DARK)
+    rect(im, (23, 5, 24, 12), S.WOOD_DARK)
+    frame(im, (7, 2, 40, 41), S.GOLD)
+    rect(im, (6, 41, 41, 43), S.WOOD_LIGHT)
+    line(im, [(6, 43), (41, 43)], S.WOOD_DARK)
+    # a faint reflection in the glass, clear of the star
     a = Image.new("RGBA", (48, 48), TRANSPARENT)
-    line(a, [(12, 12), (16, 6)], S.with_alpha(S.WHITE, 90))
-    line(a, [(27, 26), (32, 19)], S.with_alpha(S.WHITE, 70))
+    line(a, [(12, 11), (15, 6)], S.with_alpha(S.WHITE, 90))
+    line(a, [(30, 36), (35, 29)], S.with_alpha(S.WHITE, 70))
     return Image.alpha_composite(im, a)
 
 
