@@ -122,8 +122,11 @@ TEST_F(CompanionReviewTest, FionInBothViewsAndDying) {
   c.clinging = 0;
   c.emote = 2;
   c.y = p.y;
+  // Entering the side view fixes the slice at her cell, as the view change does.
   p.sideView = 1;
   p.sideAxis = 1;
+  p.sliceX = static_cast<int>(p.x) / 48;
+  p.sliceY = static_cast<int>(p.y) / 48;
   Shoot("side_view_axis1.png");
   c.x = p.x;
   c.y = Centre(8);
