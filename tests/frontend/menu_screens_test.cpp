@@ -14,29 +14,11 @@
 #include "frame/headless_driver.h"
 #include "frame/stages.h"
 #include "frontend/save_slots.h"
+#include "../support/review_shots.h"
 #include "platform/platform.h"
 
 namespace vsp {
 namespace {
-
-std::filesystem::path ReviewFolder() {
-#ifdef VSP_BUILD_DIR
-  return std::filesystem::path(VSP_BUILD_DIR) / "review" / "menus";
-#else
-  return std::filesystem::path("review") / "menus";
-#endif
-}
-
-// Share of the screen's pixels that are not black.
-double LitShare() {
-  std::vector<std::uint8_t> rgba;
-  if (plat::ReadScreenPixels(rgba) != 0) return 0.0;
-  std::size_t lit = 0;
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    if (rgba[i] > 16 || rgba[i + 1] > 16 || rgba[i + 2] > 16) ++lit;
-  }
-  return static_cast<double>(lit) / static_cast<double>(rgba.size() / 4);
-}
 
 class MenuScreensTest : public ::testing::Test {
  protected:
@@ -44,7 +26,7 @@ class MenuScreensTest : public ::testing::Test {
     hasData_ = test::ScratchDir::LinkBuiltData();
     session_ = std::make_unique<HeadlessSession>();
     ASSERT_TRUE(session_->StepUntil([&] { return session_->loop().scene == SceneTitle; }, 20));
-    std::filesystem::create_directories(ReviewFolder());
+    std::filesystem::create_directories(test::ReviewFolder("menus"));
 
     GameRecords& r = G().rec;
     const std::int32_t items[] = {300, 300, 201, 203, 301, 302, 302, 303, 304, 305, 0};
@@ -62,11 +44,11 @@ class MenuScreensTest : public ::testing::Test {
   void Shoot(const char* name, const std::function<void()>& draw) {
     plat::ClearScreen();
     draw();
-    const std::string path = (ReviewFolder() / name).string();
+    const std::string path = (test::ReviewFolder("menus") / name).string();
     EXPECT_EQ(plat::SaveScreenshot(path.c_str()), 0) << name;
-    EXPECT_GT(LitShare(), 0.002) << name;
+    EXPECT_GT(test::LitShare(), 0.002) << name;
     if (hasData_) {
-      EXPECT_GT(LitShare(), 0.3) << name;  // the background is there
+      EXPECT_GT(test::LitShare(), 0.3) << name;  // the background is there
     }
   }
 

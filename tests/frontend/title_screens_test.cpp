@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/review_shots.h"
 #include "../support/temp_dir.h"
 #include "frame/headless_driver.h"
 #include "platform/platform.h"
@@ -17,21 +18,15 @@ class TitleScreens : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test::ScratchDir::LinkBuiltData()) GTEST_SKIP() << "the build has no generated data folder";
-    out_ = std::filesystem::path(VSP_BUILD_DIR) / "review" / "frontend";
-    std::filesystem::create_directories(out_);
+    out_ = test::ReviewFolder("frontend");
     session_ = std::make_unique<HeadlessSession>();
     ASSERT_TRUE(session_->started());
   }
 
-  // Saves the frame just drawn and checks it is a real picture: a good share
-  // of its pixels are neither black nor one flat colour.
+  // Saves the frame just drawn and checks that something was drawn.
   void Shot(const std::string& name) {
     ASSERT_EQ(plat::SaveScreenshot((out_ / (name + ".png")).c_str()), 0);
-    std::vector<std::uint8_t> rgba;
-    ASSERT_EQ(plat::ReadScreenPixels(rgba), 0);
-    int lit = 0;
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 60;
-    EXPECT_GT(lit, 640 * 480 / 50) << name << " is nearly black";
+    EXPECT_GT(test::LitShare(), 0.02) << name << " is nearly black";
   }
   void Tap(int key) { session_->Tap(key); }
   void TapPad(int pad, int bit) {

@@ -15,30 +15,12 @@
 #include "frame/headless_driver.h"
 #include "frame/stages.h"
 #include "frame/text.h"
+#include "../support/review_shots.h"
 #include "platform/platform.h"
 #include "world/world.h"
 
 namespace vsp {
 namespace {
-
-std::filesystem::path ReviewFolder() {
-#ifdef VSP_BUILD_DIR
-  return std::filesystem::path(VSP_BUILD_DIR) / "review" / "companion";
-#else
-  return std::filesystem::path("review") / "companion";
-#endif
-}
-
-// Share of the screen's pixels that are not black.
-double LitShare() {
-  std::vector<std::uint8_t> rgba;
-  if (plat::ReadScreenPixels(rgba) != 0) return 0.0;
-  std::size_t lit = 0;
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    if (rgba[i] > 16 || rgba[i + 1] > 16 || rgba[i + 2] > 16) ++lit;
-  }
-  return static_cast<double>(lit) / static_cast<double>(rgba.size() / 4);
-}
 
 float Centre(int c) { return static_cast<float>(c * 48 + 24); }
 
@@ -48,7 +30,7 @@ class CompanionReviewTest : public ::testing::Test {
     hasData_ = test::ScratchDir::LinkBuiltData();
     session_ = std::make_unique<HeadlessSession>();
     ASSERT_TRUE(session_->StepUntil([&] { return session_->loop().scene == SceneTitle; }, 20));
-    std::filesystem::create_directories(ReviewFolder());
+    std::filesystem::create_directories(test::ReviewFolder("companion"));
 
     // The player's pictures as a new story sets them, without its opening.
     StartNewGame();
@@ -86,10 +68,10 @@ class CompanionReviewTest : public ::testing::Test {
   void Shoot(const char* name) {
     plat::ClearScreen();
     DrawScene();
-    const std::string path = (ReviewFolder() / name).string();
+    const std::string path = (test::ReviewFolder("companion") / name).string();
     EXPECT_EQ(plat::SaveScreenshot(path.c_str()), 0) << name;
     if (hasData_) {
-      EXPECT_GT(LitShare(), 0.3) << name;
+      EXPECT_GT(test::LitShare(), 0.3) << name;
     }
   }
 

@@ -22,6 +22,7 @@
 #include "frame/sound_bank.h"
 #include "frame/stages.h"
 #include "frame/text.h"
+#include "../support/review_shots.h"
 #include "platform/platform.h"
 #include "story/events.h"
 #include "world/world.h"
@@ -551,32 +552,13 @@ TEST_F(EventTest, ConfrontationStagingThenCreditsThenRanking) {
 // <build>/review/events/, taken from the real game loop with the shipped
 // data. The assertions only check that something was drawn.
 
-std::filesystem::path ReviewFolder() {
-#ifdef VSP_BUILD_DIR
-  return std::filesystem::path(VSP_BUILD_DIR) / "review" / "events";
-#else
-  return std::filesystem::path("review") / "events";
-#endif
-}
-
-// Share of the screen's pixels that are not black.
-double LitShare() {
-  std::vector<std::uint8_t> rgba;
-  if (plat::ReadScreenPixels(rgba) != 0) return 0.0;
-  std::size_t lit = 0;
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    if (rgba[i] > 16 || rgba[i + 1] > 16 || rgba[i + 2] > 16) ++lit;
-  }
-  return static_cast<double>(lit) / static_cast<double>(rgba.size() / 4);
-}
-
 class EventReviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!ScratchDir::LinkBuiltData()) GTEST_SKIP() << "no built data";
     session_ = std::make_unique<HeadlessSession>();
     ASSERT_TRUE(session_->StepUntil([&] { return session_->loop().scene == SceneTitle; }, 20));
-    std::filesystem::create_directories(ReviewFolder());
+    std::filesystem::create_directories(test::ReviewFolder("events"));
   }
 
   // Runs frames until pred() holds, tapping the decide key on every text
@@ -613,9 +595,9 @@ class EventReviewTest : public ::testing::Test {
   }
 
   void Shoot(const char* name, double minLit = 0.02) {
-    const std::string path = (ReviewFolder() / name).string();
+    const std::string path = (test::ReviewFolder("events") / name).string();
     EXPECT_EQ(plat::SaveScreenshot(path.c_str()), 0) << name;
-    EXPECT_GT(LitShare(), minLit) << name;
+    EXPECT_GT(test::LitShare(), minLit) << name;
   }
 
   static constexpr int kDecideKey = 32;  // D
