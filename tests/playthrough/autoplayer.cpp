@@ -204,8 +204,8 @@ bool AutoPlayer::Beat(const std::string& name, int budget, const std::function<b
     if (failNote_.empty()) failNote_ = "the beat's goal was not met";
     char where[200];
     const Cell f = FionCell(), me = PlayerCell();
-    std::snprintf(where, sizeof where, "; Fion at %d,%d,%d state %d pause %d, Claudia at %d,%d,%d", f.c, f.r, f.l,
-                  Fion().state, Fion().pause, me.c, me.r, me.l);
+    std::snprintf(where, sizeof where, "; Fion at %d,%d,%d state %d pause %d, Claudia at %d,%d,%d with %d ghosts", f.c, f.r, f.l,
+                  Fion().state, Fion().pause, me.c, me.r, me.l, Me().clinging);
     failNote_ += where;
     results_.back().name += " (" + failNote_ + ")";
     Shoot(name);
@@ -514,13 +514,14 @@ bool GroundAt(int c, int r, int level, int top) {
 
 struct Stair {
   Cell foot;  // cell on the lower floor in front of the first step
+  Cell top;   // cell of the upper floor where the climb ends
   int axis;   // 1 along x, 2 along y
   int dir;    // +1 or -1 along the axis
 };
 
 // A staircase from her floor up to `level`: cells in a line whose ground
 // rises one level per cell.
-bool FindStair(const Cell& from, int level, Stair& out) {
+bool FindStair(const Cell& from, int level, Stair& out, const Cell* target = nullptr) {
   int bestD = 1 << 30;
   bool found = false;
   for (int axis = 1; axis <= 2; ++axis)
@@ -538,18 +539,26 @@ bool FindStair(const Cell& from, int level, Stair& out) {
             else if (MapAt(cc, rr, want) != 102 && want != level) ok = false;
             --want;
           }
-          if (!ok) continue;
+          // The climb ends on a floor, not on a block.
+          if (!ok || MapAt(cc, rr, level) == 102) continue;
           const int d = (c - from.c) * (c - from.c) + (r - from.r) * (r - from.r);
-          if (d < bestD) bestD = d, out = {{c, r, from.l}, axis, dir}, found = true;
+          if (d >= bestD) continue;
+          // She must reach its foot, and from its top the place she is going.
+          const Cell foot{c, r, from.l}, top{cc, rr, level};
+          if (!(foot.c == from.c && foot.r == from.r) && PlanPath(from, foot).empty()) continue;
+          if (target && target->l == level && !(top.c == target->c && top.r == target->r) &&
+              PlanPath(top, *target).empty())
+            continue;
+          bestD = d, out = {foot, top, axis, dir}, found = true;
         }
   return found;
 }
 }  // namespace
 
-bool AutoPlayer::ClimbStair(int level) {
+bool AutoPlayer::ClimbStair(int level, const Cell* target) {
   const Cell here = PlayerCell();
   Stair st;
-  if (!FindStair(here, level, st)) {
+  if (!FindStair(here, level, st, target)) {
     failNote_ = "no staircase from level " + std::to_string(here.l) + " to " + std::to_string(level);
     return false;
   }
@@ -579,7 +588,7 @@ bool AutoPlayer::ClimbStair(int level) {
   return TopView();
 }
 
-bool AutoPlayer::ChangeLevel(int level) {
+bool AutoPlayer::ChangeLevel(int level, const Cell* target) {
   for (int guard = 0; guard < 8 && PlayerCell().l != level; ++guard) {
     if (PlayerCell().l < level) {
       if (!DropOneFloor()) return false;
@@ -590,8 +599,8 @@ bool AutoPlayer::ChangeLevel(int level) {
       bool climbed = false;
       for (int mid = level; mid < from && !climbed; ++mid) {
         Stair st;
-        if (FindStair(PlayerCell(), mid, st)) {
-          if (!ClimbStair(mid)) return false;
+        if (FindStair(PlayerCell(), mid, st, target)) {
+          if (!ClimbStair(mid, target)) return false;
           climbed = true;
         }
       }
@@ -605,7 +614,7 @@ bool AutoPlayer::ChangeLevel(int level) {
 }
 
 bool AutoPlayer::GoTo(const Cell& cell) {
-  if (!ChangeLevel(cell.l)) return false;
+  if (!ChangeLevel(cell.l, &cell)) return false;
   return WalkTo(cell.c, cell.r);
 }
 

@@ -113,7 +113,9 @@ class AutoPlayer {
   // level along a planned path that keeps clear of dark matter and flames.
   bool WalkTo(int c, int r, int tolerance = 3);
   // Goes to the level (falls through floors, climbs staircases).
-  bool ChangeLevel(int level);
+  // A target on that level, when given, must be reachable from where she
+  // arrives.
+  bool ChangeLevel(int level, const Cell* target = nullptr);
   // Goes anywhere: level first, then the cell.
   bool GoTo(const Cell& cell);
   // Stands visible on a pad next to the object cell and presses decide.
@@ -128,7 +130,7 @@ class AutoPlayer {
   void Shoot(const std::string& beat);
   bool FaceToward(int dc, int dr);
   bool DropOneFloor();
-  bool ClimbStair(int level);
+  bool ClimbStair(int level, const Cell* target);
 
   HeadlessSession& s_;
   std::string run_;

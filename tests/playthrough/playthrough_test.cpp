@@ -53,6 +53,17 @@ TEST_F(PlaythroughTest, EventsSkippedFromNewGameToTheRanking) {
   EXPECT_EQ(session_->loop().scene, SceneTitle);
 }
 
+TEST_F(PlaythroughTest, WholeStorySolvedFromNewGameToTheRanking) {
+  AutoPlayer p(*session_, "solve");
+  RouteOptions opt;
+  opt.fireRooms = false;
+  const bool done = PlayStory(p, opt, "solve");
+  Check(p, done);
+  if (!done) return;
+  EXPECT_EQ(G().rec.ranking.giveUpTotal, 0);
+  EXPECT_EQ(ScratchDir::Read("data/save/score_save_data.dat").size(), 320u);
+}
+
 TEST_F(PlaythroughTest, EveryPuzzleAndBothFireRoomsGivenUp) {
   AutoPlayer p(*session_, "giveup");
   RouteOptions opt;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <set>
 
 #include "frame/main_loop.h"
 #include "frame/stages.h"
@@ -215,11 +217,171 @@ int PuzzleEvent() {
   }
 }
 
+// Iron bars: lets five ghosts cling while she stands visible beside the
+// ghost floor switch on his floor, then steps on it.
+bool SolveBars(AutoPlayer& p) {
+  std::vector<Cell> switches = FindCells('m', 7, 0, 11);
+  if (switches.empty()) return false;
+  const Cell sw = switches.front();
+  // A free floor cell beside the switch to wait on.
+  Cell wait = sw;
+  for (int d = 0; d < 4 && wait == sw; ++d) {
+    const int c = sw.c + (d == 0) - (d == 1), r = sw.r + (d == 2) - (d == 3);
+    if (!Blocked(c, r, sw.l - 1) && MapAt(c, r, sw.l) != 0 && CharAt(c, r, sw.l) == 0) wait = {c, r, sw.l};
+  }
+  if (!p.GoTo(wait) || !p.SetTransparent(false)) return false;
+  // The room of the switch: cells she can walk to from it without passing
+  // a wall or a closed door.
+  std::vector<char> room(1600, 0);
+  std::vector<int> open{sw.c + sw.r * 40};
+  room[open.front()] = 1;
+  while (!open.empty()) {
+    const int cur = open.back();
+    open.pop_back();
+    const int c = cur % 40, r = cur / 40;
+    const int nc[4] = {c + 1, c - 1, c, c}, nr[4] = {r, r, r + 1, r - 1};
+    for (int k = 0; k < 4; ++k) {
+      if (nc[k] < 0 || nr[k] < 0 || nc[k] >= 40 || nr[k] >= 40) continue;
+      const int n = nc[k] + nr[k] * 40;
+      if (room[n] || Blocked(nc[k], nr[k], sw.l - 1)) continue;
+      room[n] = 1;
+      open.push_back(n);
+    }
+  }
+  // Ghosts of this room come to a visible girl; walk to the nearest one
+  // that is not clinging yet when they are slow to come.
+  for (int tries = 0; tries < 150 && Me().clinging < 5; ++tries) {
+    const Mob* near = nullptr;
+    float best = 1e9f;
+    for (const Mob& m : G().rec.mobs) {
+      if (m.kind != 1 || m.gone || m.vanishTimer > 0 || m.onPlayer || m.onFion) continue;
+      if (static_cast<int>(m.z) / 48 != sw.l) continue;
+      const int mc = static_cast<int>(m.x) / 48, mr = static_cast<int>(m.y) / 48;
+      if (mc < 0 || mr < 0 || mc >= 40 || mr >= 40 || !room[mc + mr * 40]) continue;
+      const float d = std::hypot(m.x - Me().x, m.y - Me().y);
+      if (d < best) best = d, near = &m;
+    }
+    if (!near) break;
+    std::set<int> keys;
+    if (near->x > Me().x + 4) keys.insert(kRight);
+    if (near->x < Me().x - 4) keys.insert(kLeft);
+    if (near->y > Me().y + 4) keys.insert(kDown);
+    if (near->y < Me().y - 4) keys.insert(kUp);
+    p.Hold(keys);
+    if (!p.Frames(8)) return false;
+    p.Release();
+    if (!p.Frames(16)) return false;
+  }
+  if (Me().clinging < 5) return false;
+  // Straight onto the switch, still visible.
+  for (int i = 0; i < 240 && MapAt(sw.c, sw.r, sw.l) == 7; ++i) {
+    std::set<int> keys;
+    if (Centre(sw.c) > Me().x + 3) keys.insert(kRight);
+    if (Centre(sw.c) < Me().x - 3) keys.insert(kLeft);
+    if (Centre(sw.r) > Me().y + 3) keys.insert(kDown);
+    if (Centre(sw.r) < Me().y - 3) keys.insert(kUp);
+    p.Hold(keys);
+    if (!p.Step()) return false;
+  }
+  p.Release();
+  return CharAt(21, 21, 7) == 0 && p.SetTransparent(true);
+}
+
+// Lantern puzzle: a three-dimensional lights-out. Pressing a switch flips
+// its own lantern and those of its neighbours along each axis of the
+// switch lattice; the presses that light every lantern are found by
+// elimination over GF(2), then she presses them level by level.
+bool SolveLanterns(AutoPlayer& p) {
+  std::vector<Cell> sw;
+  for (const Cell& c : FindCells('m', 7, 12, 19)) sw.push_back(c);
+  for (const Cell& c : FindCells('m', 8, 12, 19)) sw.push_back(c);
+  const int n = static_cast<int>(sw.size());
+  if (n == 0 || n > 64) return false;
+  auto axisValues = [&](int which) {
+    std::vector<int> v;
+    for (const Cell& c : sw) v.push_back(which == 0 ? c.c : which == 1 ? c.r : c.l);
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+  };
+  const std::vector<int> cols = axisValues(0), rows = axisValues(1), levels = axisValues(2);
+  auto pos = [](const std::vector<int>& v, int x) { return static_cast<int>(std::find(v.begin(), v.end(), x) - v.begin()); };
+  // Row i of the system: which presses flip lantern i.
+  std::vector<std::uint64_t> a(n, 0);
+  std::vector<int> rhs(n);
+  for (int i = 0; i < n; ++i) {
+    rhs[i] = CharAt(sw[i].c, sw[i].r, sw[i].l) == 95 ? 0 : 1;
+    for (int j = 0; j < n; ++j) {
+      const int dc = std::abs(pos(cols, sw[i].c) - pos(cols, sw[j].c));
+      const int dr = std::abs(pos(rows, sw[i].r) - pos(rows, sw[j].r));
+      const int dl = std::abs(pos(levels, sw[i].l) - pos(levels, sw[j].l));
+      if (dc + dr + dl <= 1) a[i] |= std::uint64_t{1} << j;
+    }
+  }
+  std::vector<int> pivotOf(n, -1);
+  int row = 0;
+  for (int col = 0; col < n && row < n; ++col) {
+    int piv = -1;
+    for (int i = row; i < n && piv < 0; ++i)
+      if (a[i] >> col & 1) piv = i;
+    if (piv < 0) continue;
+    std::swap(a[piv], a[row]);
+    std::swap(rhs[piv], rhs[row]);
+    for (int i = 0; i < n; ++i)
+      if (i != row && (a[i] >> col & 1)) a[i] ^= a[row], rhs[i] ^= rhs[row];
+    pivotOf[col] = row++;
+  }
+  std::vector<Cell> presses;
+  for (int col = 0; col < n; ++col)
+    if (pivotOf[col] >= 0 && rhs[pivotOf[col]]) presses.push_back(sw[col]);
+  std::sort(presses.begin(), presses.end(), [](const Cell& x, const Cell& y) { return x.l < y.l; });
+  const Cell home = FionCell();
+  for (const Cell& c : presses)
+    if (!p.StepOn(c)) return false;
+  if (!p.GoTo(home)) return false;
+  return MapAt(2, 7, 11) == 0;
+}
+
+// Block maze: she turns the cross once from its switch; he finds the way.
+bool SolveMaze(AutoPlayer& p) {
+  std::vector<Cell> crosses = FindCells('m', 9, FionLevel(), FionLevel());
+  if (crosses.empty()) return false;
+  const Cell me = PlayerCell();
+  std::sort(crosses.begin(), crosses.end(), [&](const Cell& x, const Cell& y) {
+    return std::abs(x.c - me.c) + std::abs(x.r - me.r) < std::abs(y.c - me.c) + std::abs(y.r - me.r);
+  });
+  if (!p.StepOn(crosses.front())) return false;
+  // Give him time to walk it before trying again.
+  for (int i = 0; i < 900 && Fion().state == FionBlockMaze; ++i)
+    if (!p.Step()) return false;
+  return true;
+}
+
+// Wall walk: the moving platform fills the hole on his way; she rides it one
+// lattice step along x by its south-east corner switch.
+bool SolvePlatform(AutoPlayer& p) {
+  std::vector<Cell> corners = FindCells('m', 15, 0, 19);
+  if (corners.empty()) return false;
+  const Cell corner = corners.front();
+  if (!p.StepOn(corner)) return false;
+  for (int i = 0; i < 1500 && Fion().state == FionWallWalk; ++i)
+    if (!p.Step()) return false;
+  return true;
+}
+
 bool AnswerPuzzle(AutoPlayer& p, const RouteOptions& opt, bool& acted) {
   const int event = PuzzleEvent();
   if (event < 0 || Me().storyValues[event] != 0) return true;
   if (Fion().state == FionWallWalk && Fion().wallTimer < 49) return true;
-  if (!opt.giveUpEverything) return true;
+  if (!opt.giveUpEverything) {
+    acted = true;
+    switch (Fion().state) {
+      case FionBarsPuzzle: return SolveBars(p);
+      case FionLanternPuzzle: return SolveLanterns(p);
+      case FionBlockMaze: return SolveMaze(p);
+      default: return SolvePlatform(p);
+    }
+  }
   acted = true;
   if (!p.GiveUp()) return false;
   return p.Frames(2) && Me().storyValues[event] == 1;
@@ -236,7 +398,7 @@ bool Standable(int l) {
 bool Follow(AutoPlayer& p) {
   const Cell f = FionCell();
   if (!Standable(f.l)) return p.Frames(4);
-  if (PlayerCell().l != f.l) return p.ChangeLevel(f.l);
+  if (PlayerCell().l != f.l) return p.ChangeLevel(f.l, &f);
   const float dx = Fion().x - Me().x, dy = Fion().y - Me().y;
   if (dx * dx + dy * dy > 120.0f * 120.0f) return p.WalkTo(f.c, f.r, 6);
   return p.Frames(4);
@@ -277,7 +439,16 @@ bool Escort(AutoPlayer& p, const RouteOptions& opt, const std::function<bool()>&
     if (!p.ok()) return false;
     if (Story().cutsceneState > 0 || Story().rankingOpen) return goal();
     bool acted = false;
-    if (!AnswerPuzzle(p, opt, acted)) return failed();
+    // The bars are opened before he comes to them, while the ghosts of
+    // that floor still roam free to cling to her rather than him.
+    if (!opt.giveUpEverything && Me().storyValues[0] == 0 && CharAt(21, 21, 7) != 0) {
+      const std::vector<Cell> sw = FindCells('m', 7, 0, 11);
+      if (!sw.empty() && sw.front().l == FionLevel()) {
+        acted = true;
+        if (!SolveBars(p)) return failed();
+      }
+    }
+    if (!acted && !AnswerPuzzle(p, opt, acted)) return failed();
     if (!acted && opt.pushLever && !PushLeverBack(p, acted)) return failed();
     if (!acted && !MeltGhostWall(p, acted)) return failed();
     if (!acted && !RingBellIfClung(p, acted)) return failed();
