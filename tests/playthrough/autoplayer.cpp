@@ -304,8 +304,6 @@ bool AutoPlayer::EndPrologue() {
 
 bool AutoPlayer::GiveUp() {
   Release();
-  const auto before = Me().storyValues;
-  (void)before;
   if (!Tap(kGiveUp)) return false;
   if (!Story().giveUpPromptOpen) {
     failNote_ = "the give-up prompt did not open";

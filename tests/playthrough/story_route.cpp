@@ -155,15 +155,8 @@ bool FetchItem(AutoPlayer& p, int code) {
     return cost(a) < cost(b);
   });
   for (const Cell& c : cells) {
-    // Items walled in by dark matter belong to the fire rooms.
-    bool walled = true;
-    for (int dr = -2; dr <= 2 && walled; ++dr)
-      for (int dc = -2; dc <= 2 && walled; ++dc)
-        if (std::abs(dr) == 2 || std::abs(dc) == 2)
-          if (CharAt(c.c + dc, c.r + dr, c.l) != 99) walled = false;
     if (!p.GoTo(c) || !p.SetTransparent(false) || !p.Frames(3)) return false;
     if (InventoryCount(code) > before) return p.SetTransparent(true);
-    (void)walled;
   }
   return InventoryCount(code) > before;
 }
