@@ -56,7 +56,7 @@ TEST_F(PlaythroughTest, EventsSkippedFromNewGameToTheRanking) {
 TEST_F(PlaythroughTest, WholeStorySolvedFromNewGameToTheRanking) {
   AutoPlayer p(*session_, "solve");
   RouteOptions opt;
-  opt.fireRooms = false;
+  opt.fireRooms = true;
   const bool done = PlayStory(p, opt, "solve");
   Check(p, done);
   if (!done) return;

@@ -399,6 +399,87 @@ bool Follow(AutoPlayer& p) {
 
 }  // namespace
 
+// Fire room A: rows of flames sweep south across the room. She stays
+// visible in side view along y and jumps north over each row that comes at
+// her, landing clear of the dark matter at the north wall; a row three
+// levels high is let through where one of its flames has gone out.
+bool SurviveFireRoomA(AutoPlayer& p) {
+  // The dark matter that closes the room to the north and south of her.
+  const Cell start = PlayerCell();
+  int north = start.r, south = start.r;
+  while (north > 0 && CharAt(start.c, north, start.l) != 99) --north;
+  while (south < 39 && CharAt(start.c, south, start.l) != 99) ++south;
+  // Landing two cells clear of the north wall keeps her off the line where
+  // new rows appear.
+  const float northLimit = Centre(north) + 90.0f, southLimit = Centre(south) - 48.0f;
+  if (!p.SetTransparent(false)) return false;
+  if (!p.SideView(2)) return false;
+  while (Me().scriptACounter != 0) {
+    const float px = Me().x, py = Me().y, pz = Me().z;
+    auto live = [](const TrapObject& t) { return t.kind == 2 && t.motion != 0; };
+    // The nearest flame at her height coming at her from the north.
+    float nearest = 1e9f;
+    for (const TrapObject& t : G().rec.traps)
+      if (live(t) && std::fabs(t.x - px) < 28.0f && t.y <= py + 20.0f && std::fabs(t.z - pz) < 20.0f)
+        nearest = std::min(nearest, py - t.y);
+    const float rowY = py - nearest;
+    // A row stacked over three levels cannot be jumped.
+    bool tall = false;
+    for (const TrapObject& t : G().rec.traps)
+      if (live(t) && std::fabs(t.y - rowY) < 10.0f && t.z < pz - 80.0f) tall = true;
+    if (nearest < 1e8f && tall && Me().grounded) {
+      // A column of that row whose lowest flame has gone out.
+      float gapX = -1.0f;
+      for (const TrapObject& t : G().rec.traps) {
+        if (!live(t) || std::fabs(t.y - rowY) >= 10.0f) continue;
+        bool low = false;
+        for (const TrapObject& u : G().rec.traps)
+          if (live(u) && std::fabs(u.y - rowY) < 10.0f && std::fabs(u.x - t.x) < 4.0f && std::fabs(u.z - pz) < 20.0f)
+            low = true;
+        if (!low && (gapX < 0 || std::fabs(t.x - px) < std::fabs(gapX - px))) gapX = t.x;
+      }
+      std::set<int> keys;
+      if (gapX >= 0.0f) {
+        if (Me().sideView && !p.TopView()) return false;
+        if (gapX > px + 3.0f) keys.insert(kRight);
+        if (gapX < px - 3.0f) keys.insert(kLeft);
+        if (nearest < 60.0f && !keys.empty()) keys.insert(kDown);
+      } else if (nearest < 100.0f && py < southLimit) {
+        keys.insert(Me().sideView ? kRight : kDown);  // back away south until a gap opens
+      }
+      p.Hold(keys);
+      if (!p.Step()) return false;
+      p.Release();
+      continue;
+    }
+    if (nearest < 1e8f && !Me().sideView && !tall) {
+      if (!p.SideView(2)) return false;
+      continue;
+    }
+    const bool grounded = Me().grounded;
+    if (nearest < 1e8f && grounded) {
+      const bool landOk = py - 150.0f > northLimit;
+      if (!tall && nearest >= 78.0f && nearest <= 100.0f && landOk) {
+        p.Hold({kLeft, kJump});
+        if (!p.Frames(12)) return false;
+        p.Hold({kLeft});
+        for (int i = 0; i < 60 && !Me().grounded; ++i)
+          if (!p.Step()) return false;
+        p.Release();
+        continue;
+      }
+      if ((nearest < 100.0f || !landOk) && py < southLimit) {
+        p.Hold({kRight});
+        if (!p.Step()) return false;
+        p.Release();
+        continue;
+      }
+    }
+    if (!p.Step()) return false;
+  }
+  return true;
+}
+
 bool FireRoom(AutoPlayer& p, const RouteOptions& opt, int entryCode) {
   const std::vector<Cell> entries = FindCells('c', entryCode);
   if (entries.empty()) return false;
@@ -410,9 +491,12 @@ bool FireRoom(AutoPlayer& p, const RouteOptions& opt, int entryCode) {
   if (!p.WaitFor([&] { return counter > 0; })) return false;
   // The scripted walk, then the flames.
   if (!p.WaitFor([&] { return !Me().scriptA && !Me().scriptB; })) return false;
-  if (!opt.giveUpEverything) return false;  // living through the flames is not played yet
-  if (!p.GiveUp()) return false;
-  if (Me().storyValues[entryCode == 414 ? 3 : 4] != 1) return false;
+  if (!opt.giveUpEverything) {
+    if (entryCode != 414 || !SurviveFireRoomA(p)) return false;  // room B is not played through yet
+  } else {
+    if (!p.GiveUp()) return false;
+    if (Me().storyValues[entryCode == 414 ? 3 : 4] != 1) return false;
+  }
   if (!p.WaitFor([&] { return counter == 0; })) return false;
   // The reward: the nearest spirit key or jewel beyond the opened seal.
   std::vector<Cell> rewards;
@@ -536,7 +620,7 @@ bool PlayFrom(AutoPlayer& p, const RouteOptions& opt, const std::string& name, s
   for (std::size_t i = firstBeat; i < beats.size(); ++i) {
     const RouteBeat& b = beats[i];
     if (b.fireRoom) {
-      if (!opt.fireRooms) continue;
+      if (!opt.fireRooms || (b.fireRoom == 418 && !opt.giveUpEverything && !opt.liveThroughRoomB)) continue;
       if (!p.Beat(b.name, b.budget, [&] { return FireRoom(p, opt, b.fireRoom); })) return false;
     } else if (!p.Beat(b.name, b.budget, [&] { return Escort(p, opt, b.reached); })) {
       return false;

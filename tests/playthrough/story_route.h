@@ -15,6 +15,9 @@ struct RouteOptions {
   bool giveUpEverything = false;  // G at the first chance of every puzzle
   bool skipEvents = false;        // skip the opening, monologue, confrontation, credits
   bool fireRooms = true;          // visit both fire rooms on the way
+  // Living through fire room B (rather than giving up) is not played yet;
+  // without this the solving route leaves room B out.
+  bool liveThroughRoomB = false;
   bool guardTurrets = true;       // turn the turrets away before Fion's switch
   bool pushLever = true;          // push a lever back in the lever scene
   // Called after each beat that completed (saves, deaths and the like).
