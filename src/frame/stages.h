@@ -60,6 +60,9 @@ void LoadMapLayer();
 void LoadRoadLayer();
 void LoadCharacterLayer();
 void DrawScene();
+// The scene leaves out the pictures that opaque pictures drawn later in the
+// same frame hide (on by default; off only to compare the two).
+void SetSceneOcclusion(bool on);
 
 // ---- Story ----
 void LoadStoryActorImages();

@@ -187,6 +187,7 @@ void ResetSessionState() {
   st.bright[0] = st.bright[1] = st.bright[2] = 255;
   st.filter = FilterNearest;
   st.clipOn = false;
+  st.drawCovered = false;
   st.scriptedKeys.fill(0);
   st.scriptedPads.fill(0);
   st.drawLog.clear();

@@ -27,6 +27,7 @@ void RecordDraw(headless::DrawCall call) {
   call.r = st.bright[0];
   call.g = st.bright[1];
   call.b = st.bright[2];
+  call.covered = st.drawCovered && call.kind != headless::DrawCall::Text;
   st.drawLog.push_back(std::move(call));
 }
 
@@ -75,6 +76,20 @@ bool BlankRect(const detail::Texture& tex, const SDL_Rect& r) {
   return true;
 }
 
+// Whether every pixel of the rectangle is fully opaque.
+bool OpaqueRect(const detail::Texture& tex, const SDL_Rect& r) {
+  if (tex.alpha.empty() || r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > tex.width ||
+      r.y + r.h > tex.height) {
+    return false;
+  }
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      if (tex.alpha[static_cast<std::size_t>(y) * tex.width + x] != 255) return false;
+    }
+  }
+  return true;
+}
+
 // Texture index of a file, loading it on first use; -1 on failure.
 int TextureFor(const char* path) {
   auto& st = S();
@@ -104,8 +119,8 @@ int TextureFor(const char* path) {
 
 ImageHandle AddImage(int texture, SDL_Rect src) {
   auto& st = S();
-  const bool blank = BlankRect(st.textures[static_cast<std::size_t>(texture)], src);
-  st.images.push_back(detail::Image{texture, src, blank});
+  const detail::Texture& tex = st.textures[static_cast<std::size_t>(texture)];
+  st.images.push_back(detail::Image{texture, src, BlankRect(tex, src), OpaqueRect(tex, src)});
   return static_cast<ImageHandle>(st.images.size()) - 1;
 }
 
@@ -119,7 +134,7 @@ int Snap(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 
 int Draw(const detail::Image* img, const SDL_Rect& dst) {
   auto& st = S();
-  if (img->blank) return 0;
+  if (img->blank || st.drawCovered) return 0;
   SDL_Texture* texture = st.textures[static_cast<std::size_t>(img->texture)].texture;
   detail::ApplyDrawState(texture);
   return SDL_RenderCopy(st.renderer, texture, &img->src, &dst) == 0 ? 0 : -1;
@@ -186,12 +201,19 @@ int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle,
   }
   if (r == l || b == t) return 0;
   const SDL_Rect dst{l, t, r - l, b - t};
-  if (flip == SDL_FLIP_NONE || img->blank) return Draw(img, dst);
   auto& st = S();
+  if (flip == SDL_FLIP_NONE || img->blank || st.drawCovered) return Draw(img, dst);
   SDL_Texture* texture = st.textures[static_cast<std::size_t>(img->texture)].texture;
   detail::ApplyDrawState(texture);
   return SDL_RenderCopyEx(st.renderer, texture, &img->src, &dst, 0.0, nullptr, flip) == 0 ? 0 : -1;
 }
+
+bool ImageOpaque(ImageHandle handle) {
+  const detail::Image* img = GetImage(handle);
+  return img && img->opaque;
+}
+
+void SetDrawCovered(int covered) { S().drawCovered = covered != 0; }
 
 void SetBlend(int mode, int param) {
   auto& st = S();

@@ -30,6 +30,7 @@ struct Image {
   int texture = -1;  // index into State::textures
   SDL_Rect src{};
   bool blank = false;  // every pixel fully transparent: drawing it changes nothing
+  bool opaque = false;  // every pixel fully opaque: drawn at full opacity it hides what lay under it
 };
 
 struct RegisteredFont {
@@ -115,6 +116,7 @@ struct State {
   int filter = FilterNearest;
   bool clipOn = false;
   SDL_Rect clip{};
+  bool drawCovered = false;  // image draws are logged but not rasterised
 
   std::vector<Texture> textures;
   std::unordered_map<std::string, int> textureByPath;

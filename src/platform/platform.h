@@ -195,6 +195,15 @@ int DrawImage(int x, int y, ImageHandle handle, int transparent);
 // to whole pixels by rounding half up (floor(v + 0.5)), whatever the driver.
 int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle, int transparent);
 
+// Whether every pixel of an image or cell has alpha 255 (false for a bad
+// handle). Drawn at full opacity (BlendNone) with nearest filtering it
+// replaces every pixel of its rectangle, whatever the brightness.
+bool ImageOpaque(ImageHandle handle);
+// While on, DrawImage and DrawImageStretch record their call in the draw log
+// as usual but leave the screen alone: for pictures the caller knows a later
+// opaque picture covers. Off again at Init.
+void SetDrawCovered(int covered);
+
 // Blend mode for later drawing: BlendNone draws at full opacity, BlendAlpha
 // multiplies the picture's alpha by param / 255.
 void SetBlend(int mode, int param);
@@ -321,6 +330,7 @@ struct DrawCall {
   Color color;
   int blendMode, blendParam;
   int r, g, b;        // brightness
+  bool covered = false;  // logged under SetDrawCovered: left off the screen
 };
 // Draw calls since the last ClearScreen (only when recordDrawCalls is set).
 const std::vector<DrawCall>& DrawLog();

@@ -170,35 +170,135 @@ void DrawStars(const View& v, const Character& p) {
   }
 }
 
-void DrawTopTiles(const View& v) {
-  const float s = v.s;
-  const ImageHandle shadow = G().rec.effectImages.shadow;
-  for (int k = std::min(v.fz + 2, kMapLevels - 1); k >= v.fz - 1; --k) {
+// ---------------------------------------------------------------------------
+// Occlusion. The map is drawn far to near, and most cells of a nearer level
+// or depth row hold a picture without a transparent pixel. Such a picture,
+// drawn at full opacity into a cell's rectangle, replaces every pixel that
+// the earlier pictures drawn into exactly the same rectangle (the same float
+// corners, so the same snapped pixels) left there; those are still logged
+// but not rasterised. Each draw into a cell has an order number (two per
+// level or depth row: map, then object); a cell's cover is the order number
+// of its last opaque draw.
+
+bool g_occlusion = true;
+std::int8_t g_cover[kMapDepth][kMapWidth];  // [top row or side level][column]; -1 none
+
+// Corners of the cell rectangles, computed the same way for every level so
+// that neighbours share their edges exactly.
+float CellLeft(const View& v, int c) { return v.ox + kCellSize * c / v.s; }
+float TopRowTop(const View& v, int r) { return v.oy + kCellSize * r / v.s; }
+float SideLevelTop(const View& v, int k) { return v.oy + kCellSize / v.s + kCellSize * k / v.s; }
+
+void ClearCovers(const View& v) {
+  for (int r = v.vLo; r <= v.vHi; ++r)
+    for (int c = v.hLo; c <= v.hHi; ++c) g_cover[r][c] = -1;
+}
+
+void NoteCover(int r, int c, int order, ImageHandle h) {
+  if (plat::ImageOpaque(h)) g_cover[r][c] = static_cast<std::int8_t>(order);
+}
+
+// A picture drawn into the cell rectangle of (r, c) with the given order
+// number, left off the screen when a later opaque picture covers it.
+void CellStretch(int r, int c, int order, float x1, float y1, float x2, float y2, ImageHandle h) {
+  if (h < 0) return;
+  const bool covered = g_occlusion && g_cover[r][c] > order;
+  if (covered) plat::SetDrawCovered(1);
+  plat::DrawImageStretch(x1, y1, x2, y2, h, 1);
+  if (covered) plat::SetDrawCovered(0);
+}
+
+// Whether the covered cells hide the whole screen: the view's cells reach
+// past every screen edge, and each cell that may show a pixel has a cover.
+template <typename RowTop>
+bool ScreenCovered(const View& v, RowTop rowTop) {
+  if (!g_occlusion) return false;
+  if (!(CellLeft(v, v.hLo) <= 0.0f && CellLeft(v, v.hHi + 1) >= plat::kScreenWidth)) return false;
+  if (!(rowTop(v, v.vLo) <= 0.0f && rowTop(v, v.vHi + 1) >= plat::kScreenHeight)) return false;
+  for (int r = v.vLo; r <= v.vHi; ++r) {
+    if (rowTop(v, r + 1) <= 0.0f || rowTop(v, r) >= plat::kScreenHeight) continue;
+    for (int c = v.hLo; c <= v.hHi; ++c) {
+      if (CellLeft(v, c + 1) <= 0.0f || CellLeft(v, c) >= plat::kScreenWidth) continue;
+      if (g_cover[r][c] < 0) return false;
+    }
+  }
+  return true;
+}
+
+// The levels of the top view, farthest first: two below the player's, hers,
+// and the walls of the one above.
+int TopFirstLevel(const View& v) { return std::min(v.fz + 2, kMapLevels - 1); }
+int TopOrder(const View& v, int k) { return 2 * (v.fz + 2 - k); }
+
+void FindTopCovers(const View& v) {
+  ClearCovers(v);
+  for (int k = TopFirstLevel(v); k >= v.fz - 1; --k) {
     if (k < 0 || k >= kMapLevels) continue;
     const bool wallLevel = k == v.fz - 1;
+    const int order = TopOrder(v, k);
+    for (int r = v.vLo; r <= v.vHi; ++r) {
+      for (int c = v.hLo; c <= v.hHi; ++c) {
+        const int map = MapCode(c, r, k);
+        const int object = CharacterCode(c, r, k);
+        if (!wallLevel || map > 100) NoteCover(r, c, order, MapPicture(map, 0, v.frame));
+        if (!wallLevel || (object >= 123 && object <= 145)) NoteCover(r, c, order + 1, ObjectPicture(1, object, v.frame));
+      }
+    }
+  }
+}
+
+// The depth rows of the side view, farthest first.
+int SideDepth(const View& v, const Character& p, int d) { return v.axis == 2 ? p.sliceX + d : p.sliceY - d; }
+int SideOrder(int d) { return 2 * (2 - d); }
+
+void FindSideCovers(const View& v, const Character& p) {
+  ClearCovers(v);
+  const bool axis2 = v.axis == 2;
+  const int mapOffset = axis2 ? 400 : 200;
+  const int objectSet = axis2 ? 3 : 2;
+  for (int d = 2; d >= 0; --d) {
+    const int depth = SideDepth(v, p, d);
+    for (int k = v.vLo; k <= v.vHi; ++k) {
+      for (int h = v.hLo; h <= v.hHi; ++h) {
+        const int col = axis2 ? depth : h;
+        const int row = axis2 ? h : depth;
+        NoteCover(k, h, SideOrder(d), MapPicture(MapCode(col, row, k), mapOffset, v.frame));
+        const int object = CharacterCode(col, row, k);
+        if (object >= 123 && object <= 145) NoteCover(k, h, SideOrder(d) + 1, ObjectPicture(objectSet, object, v.frame));
+      }
+    }
+  }
+}
+
+void DrawTopTiles(const View& v) {
+  const ImageHandle shadow = G().rec.effectImages.shadow;
+  for (int k = TopFirstLevel(v); k >= v.fz - 1; --k) {
+    if (k < 0 || k >= kMapLevels) continue;
+    const bool wallLevel = k == v.fz - 1;
+    const int order = TopOrder(v, k);
     if (!wallLevel) Brightness(255 - 70 * (k - v.fz + 1));
     for (int r = v.vLo; r <= v.vHi; ++r) {
-      const float y1 = v.oy + kCellSize * r / s, y2 = v.oy + kCellSize * (r + 1) / s;
+      const float y1 = TopRowTop(v, r), y2 = TopRowTop(v, r + 1);
       for (int c = v.hLo; c <= v.hHi; ++c) {
-        const float x1 = v.ox + kCellSize * c / s, x2 = v.ox + kCellSize * (c + 1) / s;
+        const float x1 = CellLeft(v, c), x2 = CellLeft(v, c + 1);
         const int map = MapCode(c, r, k);
         const int object = CharacterCode(c, r, k);
         if (!wallLevel) {
-          Stretch(x1, y1, x2, y2, MapPicture(map, 0, v.frame));
-          Stretch(x1, y1, x2, y2, ObjectPicture(1, object, v.frame));
+          CellStretch(r, c, order, x1, y1, x2, y2, MapPicture(map, 0, v.frame));
+          CellStretch(r, c, order + 1, x1, y1, x2, y2, ObjectPicture(1, object, v.frame));
           continue;
         }
-        if (map > 100) Stretch(x1, y1, x2, y2, MapPicture(map, 0, v.frame));
+        if (map > 100) CellStretch(r, c, order, x1, y1, x2, y2, MapPicture(map, 0, v.frame));
         if (object >= 137 && object <= 145) {
           // The people of the house stand on a shadow.
           Brightness(175);
           plat::SetBlend(plat::BlendAlpha, 200);
           Stretch(x1, y1 + 5.0f, x2, y2 + 5.0f, shadow);
           plat::SetBlend(plat::BlendNone, 0);
-          Stretch(x1, y1, x2, y2, ObjectPicture(1, object, v.frame));
+          CellStretch(r, c, order + 1, x1, y1, x2, y2, ObjectPicture(1, object, v.frame));
           Brightness(255);
         } else if (object >= 123 && object <= 136) {
-          Stretch(x1, y1, x2, y2, ObjectPicture(1, object, v.frame));
+          CellStretch(r, c, order + 1, x1, y1, x2, y2, ObjectPicture(1, object, v.frame));
         }
       }
     }
@@ -207,29 +307,28 @@ void DrawTopTiles(const View& v) {
 }
 
 void DrawSideTiles(const View& v, const Character& p) {
-  const float s = v.s;
   const bool axis2 = v.axis == 2;
   const int mapOffset = axis2 ? 400 : 200;
   const int objectSet = axis2 ? 3 : 2;
   for (int d = 2; d >= 0; --d) {
     Brightness(255 - 95 * d);
-    const int depth = axis2 ? p.sliceX + d : p.sliceY - d;
+    const int depth = SideDepth(v, p, d);
+    const int order = SideOrder(d);
     for (int k = v.vLo; k <= v.vHi; ++k) {
-      const float y1 = v.oy + kCellSize / s + kCellSize * k / s;
-      const float y2 = v.oy + kCellSize / s + kCellSize * (k + 1) / s;
+      const float y1 = SideLevelTop(v, k), y2 = SideLevelTop(v, k + 1);
       for (int h = v.hLo; h <= v.hHi; ++h) {
         const int col = axis2 ? depth : h;
         const int row = axis2 ? h : depth;
-        const float x1 = v.ox + kCellSize * h / s, x2 = v.ox + kCellSize * (h + 1) / s;
-        Stretch(x1, y1, x2, y2, MapPicture(MapCode(col, row, k), mapOffset, v.frame));
+        const float x1 = CellLeft(v, h), x2 = CellLeft(v, h + 1);
+        CellStretch(k, h, order, x1, y1, x2, y2, MapPicture(MapCode(col, row, k), mapOffset, v.frame));
         const int object = CharacterCode(col, row, k);
         if (object >= 123 && object <= 145) {
-          Stretch(x1, y1, x2, y2, ObjectPicture(objectSet, object, v.frame));
+          CellStretch(k, h, order + 1, x1, y1, x2, y2, ObjectPicture(objectSet, object, v.frame));
         } else if (object == 122 && !axis2) {
           DrawExaminableHighlight(object, col, row, k, x1, y1, x2, y2);
         } else if (object != 0) {
           // Things lying on a floor appear on top of its tile.
-          const float raise = kCellSize / s;
+          const float raise = kCellSize / v.s;
           Stretch(x1, y1 - raise, x2, y2 - raise, ObjectPicture(objectSet, object, v.frame));
         }
       }
@@ -381,6 +480,8 @@ void DrawGiveUpHint() {
 
 }  // namespace
 
+void SetSceneOcclusion(bool on) { g_occlusion = on; }
+
 int OnScreen(float viewerX, float viewerY, float targetX, float targetY, float s) {
   const long a = static_cast<long>(std::ceil(14.0f * s));
   const long b = static_cast<long>(std::ceil(9.0f * s));
@@ -474,10 +575,20 @@ void DrawScene() {
   View v = SetUpView(p);
   v.frame = AnimFrame(sd.tileAnimCounter);
 
-  // The map.
+  // The map, over a background that shows only where the map leaves gaps.
   plat::SetBlend(plat::BlendNone, 0);
+  if (v.side) {
+    FindSideCovers(v, p);
+  } else {
+    FindTopCovers(v);
+  }
   const ImageHandle background = r.worldImages.backgrounds[v.side ? 1 : 0];
-  if (background >= 0) plat::DrawImage(0, 0, background, 0);
+  if (background >= 0) {
+    const bool hidden = v.side ? ScreenCovered(v, SideLevelTop) : ScreenCovered(v, TopRowTop);
+    if (hidden) plat::SetDrawCovered(1);
+    plat::DrawImage(0, 0, background, 0);
+    if (hidden) plat::SetDrawCovered(0);
+  }
   if (v.side) DrawStars(v, p);
   TraceDebug(p);
   if (v.side) {
