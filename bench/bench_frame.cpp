@@ -1,14 +1,17 @@
 // CPU cost per frame of the loading and title scenes on the headless
 // backend (the same drawing as the window, without waiting for the display).
-// Run from the build folder, where data/ is:  ./bench_frame [title frames]
+// Run from the build folder, where data/ is:  ./bench_frame [title frames] [off]
+// ("off" draws the scene without its occlusion, for comparison)
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "frame/headless_driver.h"
+#include "frame/stages.h"
 #include "platform/platform.h"
 
 namespace {
@@ -34,6 +37,7 @@ void Report(const char* name, std::vector<double> samples) {
 
 int main(int argc, char** argv) {
   const int titleFrames = argc > 1 ? std::atoi(argv[1]) : 1200;
+  vsp::SetSceneOcclusion(!(argc > 2 && std::string(argv[2]) == "off"));
   std::vector<double> loading, title, story;
   for (int run = 0; run < 3; ++run) {
     vsp::HeadlessSession session(1);

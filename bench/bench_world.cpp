@@ -3,7 +3,8 @@
 // 40 x 40 x 20 map on the headless backend, as CPU time per frame and as a
 // share of the 16.7 ms frame budget.
 //
-// Run from the build folder: ./bench_world [frames per view]
+// Run from the build folder: ./bench_world [frames per view] [off]
+// ("off" draws the scene without its occlusion, for comparison)
 // When there is no data folder there, plain 48 x 48 pictures are written into
 // a scratch folder so that every tile is really drawn.
 #include <time.h>
@@ -134,6 +135,7 @@ void ReportFrames(const char* name, std::vector<double> samples) {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+  SetSceneOcclusion(!(argc > 2 && std::string(argv[2]) == "off"));
   std::mt19937 rng(12345);
 
   // ---- Queries ----
