@@ -132,9 +132,16 @@ const detail::Image* GetImage(ImageHandle handle) {
 
 int Snap(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 
+// Whether a destination rectangle misses the screen, so drawing it changes
+// nothing (the software renderer would still scale a stretched picture into
+// a scratch surface first).
+bool OffScreen(const SDL_Rect& dst) {
+  return dst.x >= kScreenWidth || dst.y >= kScreenHeight || dst.x + dst.w <= 0 || dst.y + dst.h <= 0;
+}
+
 int Draw(const detail::Image* img, const SDL_Rect& dst) {
   auto& st = S();
-  if (img->blank || st.drawCovered) return 0;
+  if (img->blank || st.drawCovered || OffScreen(dst)) return 0;
   SDL_Texture* texture = st.textures[static_cast<std::size_t>(img->texture)].texture;
   detail::ApplyDrawState(texture);
   return SDL_RenderCopy(st.renderer, texture, &img->src, &dst) == 0 ? 0 : -1;
@@ -202,7 +209,7 @@ int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle,
   if (r == l || b == t) return 0;
   const SDL_Rect dst{l, t, r - l, b - t};
   auto& st = S();
-  if (flip == SDL_FLIP_NONE || img->blank || st.drawCovered) return Draw(img, dst);
+  if (flip == SDL_FLIP_NONE || img->blank || st.drawCovered || OffScreen(dst)) return Draw(img, dst);
   SDL_Texture* texture = st.textures[static_cast<std::size_t>(img->texture)].texture;
   detail::ApplyDrawState(texture);
   return SDL_RenderCopyEx(st.renderer, texture, &img->src, &dst, 0.0, nullptr, flip) == 0 ? 0 : -1;
