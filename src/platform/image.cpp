@@ -9,14 +9,36 @@
 namespace plat {
 namespace detail {
 
-void ApplyDrawState(SDL_Texture* texture) {
+void ApplyDrawState(SDL_Texture* texture, AppliedDrawState* applied, bool nearest) {
   const auto& st = S();
-  // Pictures always keep their own alpha; "no blend" means full opacity.
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(st.blendMode == BlendAlpha ? st.blendParam : 255));
-  SDL_SetTextureColorMod(texture, static_cast<Uint8>(st.bright[0]), static_cast<Uint8>(st.bright[1]),
-                         static_cast<Uint8>(st.bright[2]));
-  SDL_SetTextureScaleMode(texture, st.filter == FilterBilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  const Uint8 alpha = static_cast<Uint8>(st.blendMode == BlendAlpha ? st.blendParam : 255);
+  const Uint8 r = static_cast<Uint8>(st.bright[0]), g = static_cast<Uint8>(st.bright[1]),
+              b = static_cast<Uint8>(st.bright[2]);
+  const SDL_ScaleMode scale = !nearest && st.filter == FilterBilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+  AppliedDrawState& a = *applied;
+  if (!a.valid) {
+    // Pictures always keep their own alpha; "no blend" means full opacity.
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(texture, alpha);
+    SDL_SetTextureColorMod(texture, r, g, b);
+    SDL_SetTextureScaleMode(texture, scale);
+    a = AppliedDrawState{true, alpha, r, g, b, scale};
+    return;
+  }
+  if (a.alpha != alpha) {
+    SDL_SetTextureAlphaMod(texture, alpha);
+    a.alpha = alpha;
+  }
+  if (a.r != r || a.g != g || a.b != b) {
+    SDL_SetTextureColorMod(texture, r, g, b);
+    a.r = r;
+    a.g = g;
+    a.b = b;
+  }
+  if (a.scale != scale) {
+    SDL_SetTextureScaleMode(texture, scale);
+    a.scale = scale;
+  }
 }
 
 void RecordDraw(headless::DrawCall call) {
@@ -111,7 +133,7 @@ int TextureFor(const char* path) {
   std::vector<std::uint8_t> alpha = AlphaPlane(surface);
   SDL_FreeSurface(surface);
   if (!texture) return -1;
-  st.textures.push_back(detail::Texture{texture, w, h, std::move(alpha)});
+  st.textures.push_back(detail::Texture{texture, {}, w, h, std::move(alpha)});
   const int index = static_cast<int>(st.textures.size()) - 1;
   st.textureByPath.emplace(path, index);
   return index;
@@ -142,8 +164,9 @@ bool OffScreen(const SDL_Rect& dst) {
 int Draw(const detail::Image* img, const SDL_Rect& dst) {
   auto& st = S();
   if (img->blank || st.drawCovered || OffScreen(dst)) return 0;
-  SDL_Texture* texture = st.textures[static_cast<std::size_t>(img->texture)].texture;
-  detail::ApplyDrawState(texture);
+  detail::Texture& tex = st.textures[static_cast<std::size_t>(img->texture)];
+  SDL_Texture* texture = tex.texture;
+  detail::ApplyDrawState(texture, &tex.applied);
   return SDL_RenderCopy(st.renderer, texture, &img->src, &dst) == 0 ? 0 : -1;
 }
 
@@ -210,8 +233,9 @@ int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle,
   const SDL_Rect dst{l, t, r - l, b - t};
   auto& st = S();
   if (flip == SDL_FLIP_NONE || img->blank || st.drawCovered || OffScreen(dst)) return Draw(img, dst);
-  SDL_Texture* texture = st.textures[static_cast<std::size_t>(img->texture)].texture;
-  detail::ApplyDrawState(texture);
+  detail::Texture& tex = st.textures[static_cast<std::size_t>(img->texture)];
+  SDL_Texture* texture = tex.texture;
+  detail::ApplyDrawState(texture, &tex.applied);
   return SDL_RenderCopyEx(st.renderer, texture, &img->src, &dst, 0.0, nullptr, flip) == 0 ? 0 : -1;
 }
 

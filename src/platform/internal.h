@@ -19,8 +19,17 @@
 
 namespace plat::detail {
 
+// The draw settings last handed to a texture, so that a draw only calls SDL
+// for the ones that changed.
+struct AppliedDrawState {
+  bool valid = false;
+  Uint8 alpha = 0, r = 0, g = 0, b = 0;
+  SDL_ScaleMode scale = SDL_ScaleModeNearest;
+};
+
 struct Texture {
   SDL_Texture* texture = nullptr;
+  AppliedDrawState applied;
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> alpha;  // width x height, to find blank cells
@@ -61,6 +70,7 @@ struct TextKey {
 
 struct TextEntry {
   SDL_Texture* texture = nullptr;
+  AppliedDrawState applied;
   int width = 0, height = 0;
   int offset = 0;  // the texture's top-left is (x - offset, y - offset)
   std::list<TextKey>::iterator lru;
@@ -150,7 +160,8 @@ Settings& MutableSettings();
 // Drawing helpers shared by images and text.
 void ApplyClip();
 bool Drawable();
-void ApplyDrawState(SDL_Texture* texture);
+// Text is always drawn unsmoothed: `nearest` overrides the filter setting.
+void ApplyDrawState(SDL_Texture* texture, AppliedDrawState* applied, bool nearest = false);
 void RecordDraw(headless::DrawCall call);
 
 // Reports a problem with a file on the debug console. Paths are UTF-8 and the

@@ -170,8 +170,8 @@ SDL_Surface* RenderRaw(TTF_Font* font, const std::string& utf8, Color c, bool an
 }
 
 // The cache entry of a text, rendering it when it is not cached.
-const detail::TextEntry* CachedText(FontHandle handle, const detail::Font& font, const std::string& sjis,
-                                    Color color, Color edgeColor) {
+detail::TextEntry* CachedText(FontHandle handle, const detail::Font& font, const std::string& sjis,
+                              Color color, Color edgeColor) {
   auto& st = S();
   const bool hasEdge = font.edge != nullptr;
   detail::TextKey key{handle, color, hasEdge ? edgeColor : 0, sjis};
@@ -343,10 +343,9 @@ int DrawText(int x, int y, const char* sjis, Color color, FontHandle font, Color
                                         static_cast<float>(y), static_cast<float>(x), static_cast<float>(y),
                                         sjis, color});
   if (!*sjis) return 0;
-  const detail::TextEntry* e = CachedText(font, *f, sjis, color, edgeColor);
+  detail::TextEntry* e = CachedText(font, *f, sjis, color, edgeColor);
   if (!e) return 0;
-  detail::ApplyDrawState(e->texture);
-  SDL_SetTextureScaleMode(e->texture, SDL_ScaleModeNearest);
+  detail::ApplyDrawState(e->texture, &e->applied, true);
   const SDL_Rect dst{x - e->offset, y - e->offset, e->width, e->height};
   return SDL_RenderCopy(S().renderer, e->texture, nullptr, &dst) == 0 ? 0 : -1;
 }

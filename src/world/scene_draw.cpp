@@ -127,49 +127,6 @@ View SetUpView(const Character& p) {
   return v;
 }
 
-// Stars shine through the windows of the north facade (axis 1) and the east
-// facade (axis 2), and over the roof; they are not scaled.
-void DrawStars(const View& v, const Character& p) {
-  SceneDrawState& sd = G().rec.sceneDraw;
-  sd.shootingStarCounter[0] = sd.shootingStarCounter[0] >= 1040 ? 1 : sd.shootingStarCounter[0] + 1;
-  sd.shootingStarCounter[1] = sd.shootingStarCounter[1] >= 1540 ? 1 : sd.shootingStarCounter[1] + 1;
-  const int evenFrame = ShootingFrame(sd.shootingStarCounter[0], 1000);
-  const int oddFrame = ShootingFrame(sd.shootingStarCounter[1], 1500);
-  const WorldImages& w = G().rec.worldImages;
-
-  auto star = [&](float x, float y, int j, int k) {
-    ImageHandle h = w.stars[v.frame];
-    const int cell = j * 40 + k;
-    for (int n : sd.shootingStarCells) {
-      if (n == cell) {
-        h = w.shootingStars[k % 2 == 0 ? evenFrame : oddFrame];
-        break;
-      }
-    }
-    if (h >= 0) plat::DrawImage(static_cast<int>(x), static_cast<int>(y), h, 1);
-  };
-
-  const bool axis2 = v.axis == 2;
-  const int near = axis2 ? v.fy : v.fx;  // the player's place along the facade
-  const float left = axis2 ? v.cx - p.y : v.ox;
-  const bool facade = axis2 ? v.fx > 36 : v.fy < 3;
-  const int rows = facade ? 10 : (p.z < 280.0f ? 1 : 0);
-  for (int j = 0; j < rows; ++j) {
-    for (int k = 0; k < 40; ++k) {
-      bool shows;
-      if (j == 0) {
-        shows = std::abs(k - near) <= 13;
-      } else if (axis2) {
-        const int code = MapCode(39, k, j - 1);
-        shows = code == 119 || (code >= 137 && code <= 140);
-      } else {
-        shows = MapCode(k, 0, j - 1) == 118;
-      }
-      if (shows) star(left + 48.0f * k, v.oy + 48.0f * j, j, k);
-    }
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Occlusion. The map is drawn far to near, and most cells of a nearer level
 // or depth row hold a picture without a transparent pixel. Such a picture,
@@ -266,6 +223,96 @@ void FindSideCovers(const View& v, const Character& p) {
         const int object = CharacterCode(col, row, k);
         if (object >= 123 && object <= 145) NoteCover(k, h, SideOrder(d) + 1, ObjectPicture(objectSet, object, v.frame));
       }
+    }
+  }
+}
+
+// The pixels a cell rectangle edge lands on, snapped as the platform snaps a
+// stretched picture's corners.
+int SnapEdge(float e) { return static_cast<int>(std::floor(e + 0.5f)); }
+
+// Whether the side-view tiles, drawn after the stars, hide every on-screen
+// pixel of a star picture placed at (x, y): each cell that the star overlaps
+// ends with an opaque picture drawn at full opacity.
+bool StarCovered(const View& v, int x, int y, ImageHandle h) {
+  if (!g_occlusion) return false;
+  int w = 0, ht = 0;
+  if (plat::ImageSize(h, &w, &ht) != 0) return false;
+  const int x0 = std::max(x, 0), x1 = std::min(x + w, static_cast<int>(plat::kScreenWidth));
+  const int y0 = std::max(y, 0), y1 = std::min(y + ht, static_cast<int>(plat::kScreenHeight));
+  if (x0 >= x1 || y0 >= y1) return false;  // off the screen: the platform already leaves it out
+  int cLo = -1, cHi = -1, rLo = -1, rHi = -1;
+  for (int c = v.hLo; c <= v.hHi; ++c) {
+    const int l = SnapEdge(CellLeft(v, c)), r = SnapEdge(CellLeft(v, c + 1));
+    if (l >= r || r <= x0 || l >= x1) continue;
+    if (cLo < 0) {
+      if (l > x0) return false;
+      cLo = c;
+    }
+    cHi = c;
+    if (r >= x1) break;
+  }
+  if (cHi < 0 || SnapEdge(CellLeft(v, cHi + 1)) < x1) return false;
+  for (int k = v.vLo; k <= v.vHi; ++k) {
+    const int t = SnapEdge(SideLevelTop(v, k)), b = SnapEdge(SideLevelTop(v, k + 1));
+    if (t >= b || b <= y0 || t >= y1) continue;
+    if (rLo < 0) {
+      if (t > y0) return false;
+      rLo = k;
+    }
+    rHi = k;
+    if (b >= y1) break;
+  }
+  if (rHi < 0 || SnapEdge(SideLevelTop(v, rHi + 1)) < y1) return false;
+  for (int k = rLo; k <= rHi; ++k)
+    for (int c = cLo; c <= cHi; ++c)
+      if (g_cover[k][c] < 0) return false;
+  return true;
+}
+
+// Stars shine through the windows of the north facade (axis 1) and the east
+// facade (axis 2), and over the roof; they are not scaled.
+void DrawStars(const View& v, const Character& p) {
+  SceneDrawState& sd = G().rec.sceneDraw;
+  sd.shootingStarCounter[0] = sd.shootingStarCounter[0] >= 1040 ? 1 : sd.shootingStarCounter[0] + 1;
+  sd.shootingStarCounter[1] = sd.shootingStarCounter[1] >= 1540 ? 1 : sd.shootingStarCounter[1] + 1;
+  const int evenFrame = ShootingFrame(sd.shootingStarCounter[0], 1000);
+  const int oddFrame = ShootingFrame(sd.shootingStarCounter[1], 1500);
+  const WorldImages& w = G().rec.worldImages;
+
+  auto star = [&](float x, float y, int j, int k) {
+    ImageHandle h = w.stars[v.frame];
+    const int cell = j * 40 + k;
+    for (int n : sd.shootingStarCells) {
+      if (n == cell) {
+        h = w.shootingStars[k % 2 == 0 ? evenFrame : oddFrame];
+        break;
+      }
+    }
+    if (h < 0) return;
+    const bool covered = StarCovered(v, static_cast<int>(x), static_cast<int>(y), h);
+    if (covered) plat::SetDrawCovered(1);
+    plat::DrawImage(static_cast<int>(x), static_cast<int>(y), h, 1);
+    if (covered) plat::SetDrawCovered(0);
+  };
+
+  const bool axis2 = v.axis == 2;
+  const int near = axis2 ? v.fy : v.fx;  // the player's place along the facade
+  const float left = axis2 ? v.cx - p.y : v.ox;
+  const bool facade = axis2 ? v.fx > 36 : v.fy < 3;
+  const int rows = facade ? 10 : (p.z < 280.0f ? 1 : 0);
+  for (int j = 0; j < rows; ++j) {
+    for (int k = 0; k < 40; ++k) {
+      bool shows;
+      if (j == 0) {
+        shows = std::abs(k - near) <= 13;
+      } else if (axis2) {
+        const int code = MapCode(39, k, j - 1);
+        shows = code == 119 || (code >= 137 && code <= 140);
+      } else {
+        shows = MapCode(k, 0, j - 1) == 118;
+      }
+      if (shows) star(left + 48.0f * k, v.oy + 48.0f * j, j, k);
     }
   }
 }
