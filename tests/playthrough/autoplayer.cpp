@@ -102,6 +102,12 @@ std::filesystem::path ReviewFolder() {
 
 }  // namespace
 
+int PathLength(const Cell& from, const Cell& to) {
+  if (from.c == to.c && from.r == to.r) return 0;
+  const std::vector<Cell> path = PlanPath(from, to);
+  return path.empty() ? -1 : static_cast<int>(path.size());
+}
+
 AutoPlayer::AutoPlayer(HeadlessSession& session, std::string runName) : s_(session), run_(std::move(runName)) {}
 
 void AutoPlayer::Hold(const std::set<int>& keys) {

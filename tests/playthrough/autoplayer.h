@@ -147,6 +147,10 @@ class AutoPlayer {
   std::function<void()> watch_;
 };
 
+// Length in cells of the path WalkTo would take on the level of `from`
+// (-1 when there is none).
+int PathLength(const Cell& from, const Cell& to);
+
 // Cells of a code in a layer ('m' map, 'c' character, 'r' road), in index order.
 std::vector<Cell> FindCells(char layer, int code, int minLevel = 0, int maxLevel = 19);
 

@@ -57,9 +57,46 @@ TEST_F(PlaythroughTest, WholeStorySolvedFromNewGameToTheRanking) {
   AutoPlayer p(*session_, "solve");
   RouteOptions opt;
   opt.fireRooms = true;
+  opt.collect = true;
+  // What she carries when the confrontation begins.
+  int memos = 0, trophies = 0, diaries = 0;
+  int menuMemos = -1, menuTrophies = -1, carriedMemos = 0, carriedTrophies = 0;
+  opt.afterBeat = [&](AutoPlayer& pl, const std::string& beat) {
+    if (beat == "last checkpoint") {
+      // The item menu counts the memos and trophies she carries.
+      for (int v : Me().inventory) {
+        if (v == 0) break;
+        carriedMemos += v >= 200 && v <= 299;
+        carriedTrophies += v == 300;
+      }
+      ItemMenuState& m = G().rec.itemMenu;
+      if (!pl.Tap(kItems) || !Story().itemMenuOpen) return false;
+      menuMemos = m.memoCount;
+      menuTrophies = m.trophyCount;
+      for (int i = 0; i < 3 && Story().itemMenuOpen; ++i)
+        if (!pl.Tap(kJump)) return false;
+      return !Story().itemMenuOpen;
+    }
+    if (beat != "to the confrontation") return true;
+    for (int v : Me().inventory) {
+      if (v == 0) break;
+      memos += v >= 200 && v <= 299;
+      trophies += v == 300;
+      diaries += v >= 303 && v <= 305;
+    }
+    return true;
+  };
+  const int trophiesBefore = G().rec.ranking.trophyTotal;
   const bool done = PlayStory(p, opt, "solve");
   Check(p, done);
   if (!done) return;
+  std::printf("memos %d, trophies %d, diaries %d\n", memos, trophies, diaries);
+  EXPECT_GT(memos, 0);
+  EXPECT_GT(trophies, 0);
+  EXPECT_GT(diaries, 0);
+  EXPECT_EQ(G().rec.ranking.trophyTotal - trophiesBefore, trophies);
+  EXPECT_EQ(menuMemos, carriedMemos);
+  EXPECT_EQ(menuTrophies, carriedTrophies);
   EXPECT_EQ(G().rec.ranking.giveUpTotal, 0);
   EXPECT_EQ(ScratchDir::Read("data/save/score_save_data.dat").size(), 320u);
 }

@@ -397,6 +397,42 @@ bool Follow(AutoPlayer& p) {
   return p.Frames(4);
 }
 
+// ---- memos, trophies and diaries ----
+
+bool Collectible(int code) { return (code >= 200 && code <= 300) || (code >= 303 && code <= 305); }
+
+// Cells of the run she has already gone to for a pickup; PlayStory clears it.
+std::set<int>& Passed() {
+  static std::set<int> passed;
+  return passed;
+}
+
+// A short detour to the nearest memo, trophy or diary lying on her floor:
+// stands visible on its cell for a moment, then goes on transparent.
+bool CollectOnTheWay(AutoPlayer& p, const RouteOptions& opt, bool& acted) {
+  if (!opt.collect || Fion().state != FionWalk) return true;
+  const Cell me = PlayerCell();
+  if (!Standable(me.l)) return true;
+  Cell best{-1, -1, me.l};
+  int bestLen = opt.detourCells + 1;
+  for (int r = 1; r < 39; ++r)
+    for (int c = 1; c < 39; ++c) {
+      if (!Collectible(CharAt(c, r, me.l))) continue;
+      if (std::max(std::abs(c - me.c), std::abs(r - me.r)) >= bestLen) continue;
+      if (Passed().count(c + r * 40 + me.l * 1600)) continue;
+      const int len = PathLength(me, {c, r, me.l});
+      if (len >= 0 && len < bestLen) bestLen = len, best = {c, r, me.l};
+    }
+  if (best.c < 0) return true;
+  acted = true;
+  Passed().insert(best.c + best.r * 40 + best.l * 1600);
+  const int code = CharAt(best.c, best.r, best.l);
+  const int before = InventoryCount(code);
+  if (!p.WalkTo(best.c, best.r) || !p.SetTransparent(false) || !p.Frames(3)) return false;
+  if (InventoryCount(code) > before) std::printf("[playthrough] picked up %d at %d,%d,%d\n", code, best.c, best.r, best.l);
+  return p.SetTransparent(true);
+}
+
 }  // namespace
 
 // Fire room A: rows of flames sweep south across the room. She stays
@@ -531,6 +567,7 @@ bool Escort(AutoPlayer& p, const RouteOptions& opt, const std::function<bool()>&
     if (!acted && !RingBellIfClung(p, acted)) return failed();
     if (!acted && !OpenDoorsOnHisWay(p, acted)) return failed();
     if (!acted && opt.guardTurrets && !GuardTurrets(p)) return failed();
+    if (!acted && !CollectOnTheWay(p, opt, acted)) return failed();
     if (!acted && !Follow(p)) return failed();
   }
   return true;
@@ -643,6 +680,7 @@ bool PlayFrom(AutoPlayer& p, const RouteOptions& opt, const std::string& name, s
 }
 
 bool PlayStory(AutoPlayer& p, const RouteOptions& opt, const std::string& name) {
+  Passed().clear();
   if (!p.Beat("new game", 600, [&] { return p.NewGameFromTitle(); })) return false;
   if (!p.Beat("opening", 3000, [&] { return opt.skipEvents ? p.SkipEvent() : p.ReadEvent(); })) return false;
   if (!p.Beat("prologue", 1200, [&] { return p.EndPrologue(); })) return false;

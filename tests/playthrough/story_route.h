@@ -18,6 +18,10 @@ struct RouteOptions {
   // Living through fire room B (rather than giving up) is not played yet;
   // without this the solving route leaves room B out.
   bool liveThroughRoomB = false;
+  // Short detours to the memos, trophies and diaries lying on her floor
+  // while he walks on.
+  bool collect = false;
+  int detourCells = 20;
   bool guardTurrets = true;       // turn the turrets away before Fion's switch
   bool pushLever = true;          // push a lever back in the lever scene
   // Called after each beat that completed (saves, deaths and the like).
