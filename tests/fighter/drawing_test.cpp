@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "../platform/fixtures.h"
+#include "../support/headless.h"
 #include "../support/temp_dir.h"
 #include "fighter_fixture.h"
 
@@ -14,12 +15,7 @@ class DrawingTest : public FighterTest {
  protected:
   void SetUp() override {
     FighterTest::SetUp();
-    plat::Settings s;
-    s.backend = plat::Backend::Headless;
-    s.recordDrawCalls = true;
-    s.debugToStderr = false;
-    plat::Configure(s);
-    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_EQ(test::StartHeadless(true, true), 0);
     vsptest::WriteFile("p.png", vsptest::EncodePng(vsptest::Picture(48, 48, 0xFF808080u)));
     Character& p = Player();
     for (auto& row : p.walkFrames)

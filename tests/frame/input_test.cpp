@@ -1,3 +1,4 @@
+#include "../support/headless.h"
 #include "frame/input.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,7 @@ namespace {
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::Settings s;
-    s.backend = plat::Backend::Headless;
-    plat::Configure(s);
-    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_EQ(test::StartHeadless(), 0);
     ResetGameState();
     InitFrameDefaults();
     plat::headless::ReleaseAllKeys();

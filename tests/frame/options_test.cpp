@@ -1,3 +1,4 @@
+#include "../support/headless.h"
 #include "frame/options.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,7 @@ namespace {
 class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::Settings s;
-    s.backend = plat::Backend::Headless;
-    plat::Configure(s);
-    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_EQ(test::StartHeadless(), 0);
     ResetGameState();
     InitFrameDefaults();
   }

@@ -1,3 +1,4 @@
+#include "../support/headless.h"
 #include "frontend/ranking.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,7 @@ namespace {
 class RankingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::Settings s;
-    s.backend = plat::Backend::Headless;
-    plat::Configure(s);
-    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_EQ(test::StartHeadless(), 0);
     ResetGameState();
     InitFrameDefaults();
     LoadRankingAssets();

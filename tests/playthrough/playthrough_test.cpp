@@ -180,7 +180,10 @@ std::string FirstDifference(const StoryCheckpoint& a, const StoryCheckpoint& b) 
     const auto* x = reinterpret_cast<const unsigned char*>(&a.story);
     const auto* y = reinterpret_cast<const unsigned char*>(&b.story);
     for (std::size_t i = 0; i < sizeof(a.story); ++i)
-      if (x[i] != y[i]) where += " " + std::to_string(i);
+      if (x[i] != y[i]) {
+        where += ' ';
+        where += std::to_string(i);
+      }
     return where;
   }
   if (!same(a.companion, b.companion)) return "companion";

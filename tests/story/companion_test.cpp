@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../platform/fixtures.h"
+#include "../support/headless.h"
 #include "../support/temp_dir.h"
 #include "fighter/fighter.h"
 #include "frame/game_state.h"
@@ -876,12 +877,7 @@ class CompanionDrawTest : public CompanionTest {
  protected:
   void SetUp() override {
     CompanionTest::SetUp();
-    plat::Settings s;
-    s.backend = plat::Backend::Headless;
-    s.recordDrawCalls = true;
-    s.debugToStderr = false;
-    plat::Configure(s);
-    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_EQ(test::StartHeadless(true, true), 0);
     vsptest::WriteFile("p.png", vsptest::EncodePng(vsptest::Picture(48, 48, 0xFF808080u)));
     for (ImageHandle& h : Fion().sprites) h = plat::LoadImage("p.png");
     for (ImageHandle& h : Work().deathFrames) h = plat::LoadImage("p.png");

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/headless.h"
 #include "../support/temp_dir.h"
 #include "fighter/fighter.h"
 #include "frame/game_state.h"
@@ -81,12 +82,7 @@ class EventTest : public ::testing::Test {
 
   void SetUp() override {
     ResetGameState();
-    plat::Settings s;
-    s.backend = plat::Backend::Headless;
-    s.recordDrawCalls = true;
-    s.debugToStderr = false;
-    plat::Configure(s);
-    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_EQ(test::StartHeadless(true, true), 0);
     hasMedia_ = ScratchDir::LinkBuiltData({"graphics", "sound", "font"});
     SetDefaultBindings();
     LoadSoundBank();

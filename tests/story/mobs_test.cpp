@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/headless.h"
 #include "../support/temp_dir.h"
 #include "fighter/fighter.h"
 #include "frame/game_state.h"
@@ -459,12 +460,7 @@ class MobDrawTest : public MobTest {
   void SetUp() override {
     MobTest::SetUp();
     if (!ScratchDir::LinkBuiltData({"graphics"})) GTEST_SKIP() << "the build has no data folder";
-    plat::Settings s;
-    s.backend = plat::Backend::Headless;
-    s.recordDrawCalls = true;
-    s.debugToStderr = false;
-    plat::Configure(s);
-    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_EQ(test::StartHeadless(true, true), 0);
     LoadEffectImages();
     LoadStoryActorImages();
   }

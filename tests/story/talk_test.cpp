@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/headless.h"
 #include "../support/temp_dir.h"
 #include "fighter/fighter.h"
 #include "frame/game_state.h"
@@ -50,12 +51,7 @@ class TalkTest : public ::testing::Test {
 
   void SetUp() override {
     ResetGameState();
-    plat::Settings s;
-    s.backend = plat::Backend::Headless;
-    s.recordDrawCalls = true;
-    s.debugToStderr = false;
-    plat::Configure(s);
-    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_EQ(test::StartHeadless(true, true), 0);
     hasData_ = ScratchDir::LinkBuiltData({"graphics", "sound", "font"});
     LoadSoundBank();
     LoadStoryActorImages();

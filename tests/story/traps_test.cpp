@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "../support/headless.h"
 #include "../support/temp_dir.h"
 #include "fighter/fighter.h"
 #include "frame/game_state.h"
@@ -38,11 +39,7 @@ class TrapTest : public ::testing::Test {
 
   void SetUp() override {
     ResetGameState();
-    plat::Settings s;
-    s.backend = plat::Backend::Headless;
-    s.debugToStderr = false;
-    plat::Configure(s);
-    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_EQ(test::StartHeadless(false, true), 0);
     plat::SeedRandom(11);
     hasData_ = ScratchDir::LinkBuiltData();
     LoadSoundBank();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/headless.h"
 #include "../support/temp_dir.h"
 #include "world_fixture.h"
 
@@ -34,12 +35,7 @@ class DrawEquivalenceTest : public ::testing::Test {
   void SetUp() override {
     if (!ScratchDir::LinkBuiltData()) GTEST_SKIP() << "the build has no generated data folder";
     ResetGameState();
-    plat::Settings s;
-    s.backend = plat::Backend::Headless;
-    s.recordDrawCalls = true;
-    s.debugToStderr = false;
-    plat::Configure(s);
-    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_EQ(test::StartHeadless(true, true), 0);
     LoadTileImages();
     LoadObjectImages();
     LoadTrapImages();

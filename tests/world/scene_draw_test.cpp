@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../platform/fixtures.h"
+#include "../support/headless.h"
 #include "../support/temp_dir.h"
 #include "world_fixture.h"
 
@@ -34,12 +35,7 @@ class SceneDrawTest : public WorldTest {
 
   void SetUp() override {
     WorldTest::SetUp();
-    plat::Settings s;
-    s.backend = plat::Backend::Headless;
-    s.recordDrawCalls = true;
-    s.debugToStderr = false;
-    plat::Configure(s);
-    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_EQ(test::StartHeadless(true, true), 0);
     auto png = [](const char* path, std::uint32_t argb) {
       std::filesystem::create_directories(std::filesystem::path(path).parent_path());
       vsptest::WritePng(path, vsptest::Picture(48, 48, argb));
