@@ -13,15 +13,10 @@
 #include "frame/game_state.h"
 #include "frame/input.h"
 #include "frame/stages.h"
+#include "frame_meter.h"
 #include "platform/platform.h"
 
 namespace {
-
-double CpuMicros() {
-  timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
 
 void Setup() {
   using namespace vsp;
@@ -74,24 +69,20 @@ int main(int argc, char** argv) {
   s.debugToStderr = false;
   plat::Configure(s);
   Setup();
-  std::vector<double> samples;
+  bench::FrameSamples samples("fighters");
   for (int f = 0; f < frames; ++f) {
     // Walk back and forth along a row, running.
     const bool right = (f / 200) % 2 == 0;
     vsp::ActionCounter(0, vsp::ActRight) = right ? f % 200 + 1 : 0;
     vsp::ActionCounter(0, vsp::ActLeft) = right ? 0 : f % 200 + 1;
     vsp::ActionCounter(0, vsp::ActRun) = f + 1;
-    const double t0 = CpuMicros();
+    samples.Begin();
     vsp::UpdatePlayer(0);
     vsp::UpdateBullets(1);
     vsp::FighterTimers(1);
     vsp::DeathHandling(1);
-    samples.push_back(CpuMicros() - t0);
+    samples.End();
   }
-  std::sort(samples.begin(), samples.end());
-  double sum = 0;
-  for (double v : samples) sum += v;
-  std::printf("fighters frames %zu  mean %.1f us  p99 %.1f us  max %.1f us\n", samples.size(),
-              sum / samples.size(), samples[samples.size() * 99 / 100], samples.back());
+  samples.Report();
   return 0;
 }

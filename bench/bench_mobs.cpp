@@ -13,27 +13,11 @@
 
 #include "frame/game_state.h"
 #include "frame/stages.h"
+#include "frame_meter.h"
 #include "platform/platform.h"
 #include "world/world.h"
 
 namespace {
-
-double CpuMicros() {
-  timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-}
-
-void Report(const char* name, std::vector<double> samples) {
-  if (samples.empty()) return;
-  std::sort(samples.begin(), samples.end());
-  double sum = 0;
-  for (double s : samples) sum += s;
-  const double mean = sum / static_cast<double>(samples.size());
-  const double p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-  std::printf("%-12s frames %5zu  mean %8.1f us  p99 %8.1f us  max %8.1f us  (%.2f%% of 16.7 ms)\n", name,
-              samples.size(), mean, p99, samples.back(), mean / 166.67);
-}
 
 constexpr int kFloor = 8;
 float Centre(int c) { return static_cast<float>(c * 48 + 24); }
@@ -98,31 +82,29 @@ int main(int argc, char** argv) {
   r.companion.z = Centre(kFloor);
   r.npcs[vsp::kLetitiaNpcSlot].code = 4;
 
-  std::vector<double> update, draw;
-  update.reserve(static_cast<std::size_t>(frames));
+  bench::FrameSamples update("mob update"), draw("mob drawing");
   for (int f = 0; f < frames; ++f) {
     if (f % 240 == 0) PlaceGhosts();
     // The player walks a slow circle and turns transparent now and then.
     p.x = Centre(20) + 150.0f * static_cast<float>((f / 60) % 4 - 1);
     p.transparent = (f / 90) % 3 == 2;
     p.revealed = f % 270 == 0;
-    const double t0 = CpuMicros();
+    update.Begin();
     for (int slot = 0; slot < vsp::kMobSlots; ++slot) vsp::UpdateMob(slot);
-    const double t1 = CpuMicros();
-    update.push_back(t1 - t0);
+    update.End();
     if (f % 10 == 0) {
       plat::ClearScreen();
-      const double d0 = CpuMicros();
+      draw.Begin();
       for (int slot = 0; slot < vsp::kMobSlots; ++slot) {
         if (r.mobs[slot].kind != 0) vsp::DrawMob(0, slot, 320.0f, 240.0f, 1.0f);
       }
-      draw.push_back(CpuMicros() - d0);
+      draw.End();
     }
   }
   int active = 0;
   for (const vsp::Mob& m : r.mobs) active += m.kind != 0;
-  Report("mob update", update);
-  Report("mob drawing", draw);
+  update.Report();
+  draw.Report();
   std::printf("slots still occupied at the end: %d\n", active);
   plat::Shutdown();
   return 0;

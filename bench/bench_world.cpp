@@ -3,8 +3,10 @@
 // 40 x 40 x 20 map on the headless backend, as CPU time per frame and as a
 // share of the 16.7 ms frame budget.
 //
-// Run from the build folder: ./bench_world [frames per view] [off]
-// ("off" draws the scene without its occlusion, for comparison)
+// Run from the build folder: ./bench_world [frames per view] [off] [blend] [modulate]
+// ("off" draws the scene without its occlusion, "blend" blends opaque
+// pictures instead of copying them, "modulate" darkens pictures while
+// drawing instead of drawing tinted copies: all for comparison)
 // When there is no data folder there, plain 48 x 48 pictures are written into
 // a scratch folder so that every tile is really drawn.
 #include <time.h>
@@ -22,6 +24,7 @@
 
 #include "frame/game_state.h"
 #include "frame/stages.h"
+#include "frame_meter.h"
 #include "platform/platform.h"
 #include "world/tile_catalogue.h"
 #include "world/world.h"
@@ -30,12 +33,6 @@ namespace {
 
 using namespace vsp;
 
-double CpuMicros() {
-  timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
-
 // A 48 x 48 picture of one colour, as a 32-bit BMP (the image loader reads
 // the format from the bytes, whatever the file name says).
 void WritePicture(const std::filesystem::path& path, std::uint32_t argb) {
@@ -43,14 +40,33 @@ void WritePicture(const std::filesystem::path& path, std::uint32_t argb) {
   const int w = 48, h = 48;
   const std::uint32_t pixels = w * h * 4, header = 14 + 40;
   std::vector<std::uint8_t> b;
-  auto u16 = [&](std::uint32_t v) { b.push_back(v & 0xFF); b.push_back((v >> 8) & 0xFF); };
-  auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+  auto u16 = [&](std::uint32_t v) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+  };
+  auto u32 = [&](std::uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
   b.push_back('B');
   b.push_back('M');
-  u32(header + pixels); u32(0); u32(header);
-  u32(40); u32(w); u32(h); u16(1); u16(32); u32(0); u32(pixels); u32(2835); u32(2835); u32(0); u32(0);
+  u32(header + pixels);
+  u32(0);
+  u32(header);
+  u32(40);
+  u32(w);
+  u32(h);
+  u16(1);
+  u16(32);
+  u32(0);
+  u32(pixels);
+  u32(2835);
+  u32(2835);
+  u32(0);
+  u32(0);
   for (int i = 0; i < w * h; ++i) u32(argb);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 void WritePlaceholderData() {
@@ -61,7 +77,8 @@ void WritePlaceholderData() {
         for (const char* f : e.view(v).frames)
           if (f) WritePicture(std::string("data/graphics/map/") + f + ".png", colour += 0x00030507u);
   }
-  for (const char* f : {"背景", "サイドビュー背景", "星1", "星2", "星3", "星4", "流れ星1", "流れ星2", "流れ星3", "流れ星4"})
+  for (const char* f :
+       {"背景", "サイドビュー背景", "星1", "星2", "星3", "星4", "流れ星1", "流れ星2", "流れ星3", "流れ星4"})
     WritePicture(std::string("data/graphics/background/") + f + ".png", 0xFF202040u);
   for (const char* f : {"つり天井トップ", "つり天井", "炎1", "炎2", "炎3"})
     WritePicture(std::string("data/graphics/gimmick/") + f + ".png", 0xFFC08040u);
@@ -113,29 +130,23 @@ void BuildFullMap(std::mt19937& rng) {
 template <typename Query>
 double NanosPerCall(int calls, const std::vector<float>& points, Query q) {
   volatile int sink = 0;
-  const double t0 = CpuMicros();
+  const double t0 = bench::CpuMicros();
   for (int i = 0; i < calls; ++i) {
     const std::size_t p = static_cast<std::size_t>(i % (points.size() / 3)) * 3;
     sink = sink + q(points[p], points[p + 1], points[p + 2]);
   }
-  return (CpuMicros() - t0) * 1000.0 / calls;
-}
-
-void ReportFrames(const char* name, std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  double sum = 0;
-  for (double s : samples) sum += s;
-  const double mean = sum / static_cast<double>(samples.size());
-  const double p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-  std::printf("draw %-12s frames %5zu  mean %8.1f us  p99 %8.1f us  max %8.1f us  (%.1f%% of 16.7 ms)\n", name,
-              samples.size(), mean, p99, samples.back(), mean / 166.67);
+  return (bench::CpuMicros() - t0) * 1000.0 / calls;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
-  SetSceneOcclusion(!(argc > 2 && std::string(argv[2]) == "off"));
+  for (int i = 2; i < argc; ++i) {
+    if (std::string(argv[i]) == "off") SetSceneOcclusion(false);
+    if (std::string(argv[i]) == "blend") plat::SetOpaqueCopy(0);
+    if (std::string(argv[i]) == "modulate") plat::SetTintInMemory(0);
+  }
   std::mt19937 rng(12345);
 
   // ---- Queries ----
@@ -150,16 +161,23 @@ int main(int argc, char** argv) {
   const int fastCalls = 400000, fullCalls = 2000;
   std::printf("query                 fast ns/call   full scan ns/call\n");
   std::printf("nearest blocking   %14.1f %19.1f\n",
-              NanosPerCall(fastCalls, points, [](float x, float y, float z) { return NearestBlockingCell(x, y, CellOf(z), 1, 1); }),
-              NanosPerCall(fullCalls, points, [](float x, float y, float z) { return fullscan::NearestBlockingCell(x, y, CellOf(z), 1, 1); }));
-  std::printf("nearest pickup     %14.1f %19.1f\n",
-              NanosPerCall(fastCalls, points, [](float x, float y, float z) { return NearestPickup(CellOf(z), 2, x, y); }),
-              NanosPerCall(fullCalls, points, [](float x, float y, float z) { return fullscan::NearestPickup(CellOf(z), 2, x, y); }));
-  std::printf("nearest open cell  %14.1f %19.1f\n",
-              NanosPerCall(fastCalls, points, [](float x, float y, float z) { return NearestOpenCell(x, y, z); }),
-              NanosPerCall(fullCalls, points, [](float x, float y, float z) { return fullscan::NearestOpenCell(x, y, z); }));
-  std::printf("nearest solid side %14.1f\n",
-              NanosPerCall(fastCalls, points, [](float x, float y, float z) { return NearestSolidCellSide(1, x, y, z - 48); }));
+              NanosPerCall(fastCalls, points,
+                           [](float x, float y, float z) { return NearestBlockingCell(x, y, CellOf(z), 1, 1); }),
+              NanosPerCall(fullCalls, points, [](float x, float y, float z) {
+                return fullscan::NearestBlockingCell(x, y, CellOf(z), 1, 1);
+              }));
+  std::printf(
+      "nearest pickup     %14.1f %19.1f\n",
+      NanosPerCall(fastCalls, points, [](float x, float y, float z) { return NearestPickup(CellOf(z), 2, x, y); }),
+      NanosPerCall(fullCalls, points,
+                   [](float x, float y, float z) { return fullscan::NearestPickup(CellOf(z), 2, x, y); }));
+  std::printf(
+      "nearest open cell  %14.1f %19.1f\n",
+      NanosPerCall(fastCalls, points, [](float x, float y, float z) { return NearestOpenCell(x, y, z); }),
+      NanosPerCall(fullCalls, points, [](float x, float y, float z) { return fullscan::NearestOpenCell(x, y, z); }));
+  std::printf("nearest solid side %14.1f\n", NanosPerCall(fastCalls, points, [](float x, float y, float z) {
+                return NearestSolidCellSide(1, x, y, z - 48);
+              }));
 
   // ---- Drawing ----
   const std::filesystem::path home = std::filesystem::current_path();
@@ -194,7 +212,7 @@ int main(int argc, char** argv) {
   for (const ViewCase& v : views) {
     p.sideView = static_cast<std::uint8_t>(v.side);
     p.sideAxis = v.axis;
-    std::vector<double> samples;
+    bench::FrameSamples samples(std::string("draw ") + v.name);
     for (int f = 0; f < frames; ++f) {
       // Walk across the map so that the pinned edges are measured too.
       p.x = 60.0f + static_cast<float>(f % 300) * 6.0f;
@@ -202,13 +220,13 @@ int main(int argc, char** argv) {
       p.z = 8 * 48 + 27;
       p.sliceX = CellOf(p.x);
       p.sliceY = CellOf(p.y);
-      const double t0 = CpuMicros();
+      samples.Begin();
       plat::ClearScreen();
       DrawScene();
-      samples.push_back(CpuMicros() - t0);
+      samples.End();
       plat::Present();
     }
-    ReportFrames(v.name, samples);
+    samples.Report();
   }
   plat::Shutdown();
   if (!scratch.empty()) {

@@ -4,11 +4,10 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
-
 #include <cmath>
-#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -135,8 +134,8 @@ int InitWindowBackend() {
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (Prefs().resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (!Prefs().windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  st.window = SDL_CreateWindow(Prefs().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kScreenWidth, kScreenHeight, flags);
+  st.window = SDL_CreateWindow(Prefs().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                               kScreenHeight, flags);
   if (!st.window) {
     std::fprintf(stderr, "platform: cannot open the window: %s\n", SDL_GetError());
     return -1;
@@ -151,8 +150,10 @@ int InitWindowBackend() {
     std::fprintf(stderr, "platform: cannot create a renderer: %s\n", SDL_GetError());
     return -1;
   }
-  st.backTarget = SDL_CreateTexture(st.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                    kScreenWidth, kScreenHeight);
+  SDL_RendererInfo info;
+  st.softwareRenderer = SDL_GetRendererInfo(st.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  st.backTarget =
+      SDL_CreateTexture(st.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
   if (!st.backTarget) {
     std::fprintf(stderr, "platform: cannot create the back buffer: %s\n", SDL_GetError());
     return -1;
@@ -175,6 +176,7 @@ int InitHeadlessBackend() {
   if (!st.backSurface) return -1;
   st.renderer = SDL_CreateSoftwareRenderer(st.backSurface);
   if (!st.renderer) return -1;
+  st.softwareRenderer = true;
   return 0;
 }
 
@@ -334,8 +336,7 @@ int Init() {
     return -1;
   }
   IMG_Init(IMG_INIT_PNG);
-  SeedRandom(set.seedFromClock ? static_cast<std::uint64_t>(RealMicros()) ^ SDL_GetPerformanceCounter()
-                               : set.seed);
+  SeedRandom(set.seedFromClock ? static_cast<std::uint64_t>(RealMicros()) ^ SDL_GetPerformanceCounter() : set.seed);
   st.initialised = true;
   SetDrawTargetBack();
   ClearScreen();

@@ -9,21 +9,26 @@
 namespace plat {
 namespace detail {
 
-void ApplyDrawState(SDL_Texture* texture, AppliedDrawState* applied, bool nearest) {
+void ApplyDrawState(SDL_Texture* texture, AppliedDrawState* applied, bool nearest, bool opaque, bool tinted) {
   const auto& st = S();
   const Uint8 alpha = static_cast<Uint8>(st.blendMode == BlendAlpha ? st.blendParam : 255);
-  const Uint8 r = static_cast<Uint8>(st.bright[0]), g = static_cast<Uint8>(st.bright[1]),
-              b = static_cast<Uint8>(st.bright[2]);
+  const Uint8 r = static_cast<Uint8>(tinted ? 255 : st.bright[0]), g = static_cast<Uint8>(tinted ? 255 : st.bright[1]),
+              b = static_cast<Uint8>(tinted ? 255 : st.bright[2]);
   const SDL_ScaleMode scale = !nearest && st.filter == FilterBilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+  // Pictures always keep their own alpha; "no blend" means full opacity.
+  const SDL_BlendMode blend = opaque && alpha == 255 && st.opaqueCopy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   AppliedDrawState& a = *applied;
   if (!a.valid) {
-    // Pictures always keep their own alpha; "no blend" means full opacity.
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(texture, blend);
     SDL_SetTextureAlphaMod(texture, alpha);
     SDL_SetTextureColorMod(texture, r, g, b);
     SDL_SetTextureScaleMode(texture, scale);
-    a = AppliedDrawState{true, alpha, r, g, b, scale};
+    a = AppliedDrawState{true, alpha, r, g, b, scale, blend};
     return;
+  }
+  if (a.blend != blend) {
+    SDL_SetTextureBlendMode(texture, blend);
+    a.blend = blend;
   }
   if (a.alpha != alpha) {
     SDL_SetTextureAlphaMod(texture, alpha);
@@ -53,8 +58,18 @@ void RecordDraw(headless::DrawCall call) {
   st.drawLog.push_back(std::move(call));
 }
 
+void ReleaseTinted() {
+  auto& st = S();
+  for (auto& [key, t] : st.tinted) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  }
+  st.tinted.clear();
+  st.tintedBytes = 0;
+}
+
 void ReleaseImages() {
   auto& st = S();
+  ReleaseTinted();
   for (Texture& t : st.textures) {
     if (t.texture) SDL_DestroyTexture(t.texture);
   }
@@ -84,6 +99,24 @@ std::vector<std::uint8_t> AlphaPlane(SDL_Surface* surface) {
   }
   SDL_FreeSurface(rgba);
   return alpha;
+}
+
+// The pixels as 0xAARRGGBB, row by row; empty when they cannot be read.
+std::vector<Uint32> ArgbPixels(SDL_Surface* surface) {
+  std::vector<Uint32> argb;
+  SDL_Surface* conv = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!conv) return argb;
+  if (SDL_LockSurface(conv) == 0) {
+    argb.resize(static_cast<std::size_t>(conv->w) * static_cast<std::size_t>(conv->h));
+    for (int y = 0; y < conv->h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(conv->pixels) +
+                                                        static_cast<std::ptrdiff_t>(y) * conv->pitch);
+      std::copy(row, row + conv->w, argb.begin() + static_cast<std::ptrdiff_t>(y) * conv->w);
+    }
+    SDL_UnlockSurface(conv);
+  }
+  SDL_FreeSurface(conv);
+  return argb;
 }
 
 // Whether every pixel of the rectangle is fully transparent (the map uses a
@@ -131,9 +164,11 @@ int TextureFor(const char* path) {
   SDL_Texture* texture = SDL_CreateTextureFromSurface(st.renderer, surface);
   const int w = surface->w, h = surface->h;
   std::vector<std::uint8_t> alpha = AlphaPlane(surface);
+  std::vector<Uint32> argb;
+  if (st.softwareRenderer) argb = ArgbPixels(surface);
   SDL_FreeSurface(surface);
   if (!texture) return -1;
-  st.textures.push_back(detail::Texture{texture, {}, w, h, std::move(alpha)});
+  st.textures.push_back(detail::Texture{texture, {}, w, h, std::move(alpha), std::move(argb)});
   const int index = static_cast<int>(st.textures.size()) - 1;
   st.textureByPath.emplace(path, index);
   return index;
@@ -161,13 +196,66 @@ bool OffScreen(const SDL_Rect& dst) {
   return dst.x >= kScreenWidth || dst.y >= kScreenHeight || dst.x + dst.w <= 0 || dst.y + dst.h <= 0;
 }
 
-int Draw(const detail::Image* img, const SDL_Rect& dst) {
+// Tinted copies are dropped all at once when they pass this size; the scenes
+// use a handful of brightness levels, so the set is rebuilt within a frame.
+constexpr std::size_t kTintedBudgetBytes = 48u << 20;
+
+// A copy of the picture with the current brightness multiplied in, made on
+// first use; null when the brightness is full, the renderer is not the
+// software one, or the copy cannot be made.
+detail::TintedImage* TintedFor(ImageHandle handle, const detail::Image& img) {
+  auto& st = S();
+  const int r = st.bright[0], g = st.bright[1], b = st.bright[2];
+  if (!st.softwareRenderer || !st.tintInMemory || (r == 255 && g == 255 && b == 255)) return nullptr;
+  const detail::Texture& tex = st.textures[static_cast<std::size_t>(img.texture)];
+  if (tex.argb.empty()) return nullptr;
+  const std::uint64_t key = static_cast<std::uint64_t>(handle) << 24 | static_cast<std::uint64_t>(r) << 16 |
+                            static_cast<std::uint64_t>(g) << 8 | static_cast<std::uint64_t>(b);
+  if (auto it = st.tinted.find(key); it != st.tinted.end()) return &it->second;
+  const std::size_t bytes = static_cast<std::size_t>(img.src.w) * static_cast<std::size_t>(img.src.h) * 4;
+  if (st.tintedBytes + bytes > kTintedBudgetBytes) detail::ReleaseTinted();
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, img.src.w, img.src.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return nullptr;
+  // The same arithmetic as the renderer's colour modulation, so a tinted
+  // copy drawn at full opacity gives the very pixels a modulated draw gives.
+  for (int y = 0; y < img.src.h; ++y) {
+    auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    const Uint32* in = tex.argb.data() + static_cast<std::size_t>(img.src.y + y) * tex.width + img.src.x;
+    for (int x = 0; x < img.src.w; ++x) {
+      const Uint32 p = in[x];
+      const Uint32 pr = ((p >> 16) & 0xFF) * static_cast<Uint32>(r) / 255;
+      const Uint32 pg = ((p >> 8) & 0xFF) * static_cast<Uint32>(g) / 255;
+      const Uint32 pb = (p & 0xFF) * static_cast<Uint32>(b) / 255;
+      out[x] = (p & 0xFF000000u) | pr << 16 | pg << 8 | pb;
+    }
+  }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(st.renderer, surface);
+  SDL_FreeSurface(surface);
+  if (!texture) return nullptr;
+  st.tintedBytes += bytes;
+  return &st.tinted.emplace(key, detail::TintedImage{texture, {}}).first->second;
+}
+
+// Hands the picture (or its tinted copy) its draw state and copies it.
+int Copy(ImageHandle handle, const detail::Image* img, const SDL_Rect& dst, SDL_RendererFlip flip) {
   auto& st = S();
   if (img->blank || st.drawCovered || OffScreen(dst)) return 0;
-  detail::Texture& tex = st.textures[static_cast<std::size_t>(img->texture)];
-  SDL_Texture* texture = tex.texture;
-  detail::ApplyDrawState(texture, &tex.applied);
-  return SDL_RenderCopy(st.renderer, texture, &img->src, &dst) == 0 ? 0 : -1;
+  SDL_Texture* texture = nullptr;
+  const SDL_Rect* src = &img->src;
+  const SDL_Rect whole{0, 0, img->src.w, img->src.h};
+  if (detail::TintedImage* tinted = TintedFor(handle, *img)) {
+    texture = tinted->texture;
+    src = &whole;
+    detail::ApplyDrawState(texture, &tinted->applied, false, img->opaque, true);
+  } else {
+    detail::Texture& tex = st.textures[static_cast<std::size_t>(img->texture)];
+    texture = tex.texture;
+    detail::ApplyDrawState(texture, &tex.applied, false, img->opaque);
+  }
+  const int rc = flip == SDL_FLIP_NONE ? SDL_RenderCopy(st.renderer, texture, src, &dst)
+                                       : SDL_RenderCopyEx(st.renderer, texture, src, &dst, 0.0, nullptr, flip);
+  return rc == 0 ? 0 : -1;
 }
 
 }  // namespace
@@ -208,10 +296,9 @@ int DrawImage(int x, int y, ImageHandle handle, int transparent) {
   (void)transparent;
   const detail::Image* img = GetImage(handle);
   if (!img || !detail::Drawable()) return -1;
-  detail::RecordDraw(headless::DrawCall{headless::DrawCall::Image, handle, static_cast<float>(x),
-                                        static_cast<float>(y), static_cast<float>(x + img->src.w),
-                                        static_cast<float>(y + img->src.h)});
-  return Draw(img, SDL_Rect{x, y, img->src.w, img->src.h});
+  detail::RecordDraw(headless::DrawCall{headless::DrawCall::Image, handle, static_cast<float>(x), static_cast<float>(y),
+                                        static_cast<float>(x + img->src.w), static_cast<float>(y + img->src.h)});
+  return Copy(handle, img, SDL_Rect{x, y, img->src.w, img->src.h}, SDL_FLIP_NONE);
 }
 
 int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle, int transparent) {
@@ -230,13 +317,7 @@ int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle,
     flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_VERTICAL);
   }
   if (r == l || b == t) return 0;
-  const SDL_Rect dst{l, t, r - l, b - t};
-  auto& st = S();
-  if (flip == SDL_FLIP_NONE || img->blank || st.drawCovered || OffScreen(dst)) return Draw(img, dst);
-  detail::Texture& tex = st.textures[static_cast<std::size_t>(img->texture)];
-  SDL_Texture* texture = tex.texture;
-  detail::ApplyDrawState(texture, &tex.applied);
-  return SDL_RenderCopyEx(st.renderer, texture, &img->src, &dst, 0.0, nullptr, flip) == 0 ? 0 : -1;
+  return Copy(handle, img, SDL_Rect{l, t, r - l, b - t}, flip);
 }
 
 bool ImageOpaque(ImageHandle handle) {
@@ -245,6 +326,10 @@ bool ImageOpaque(ImageHandle handle) {
 }
 
 void SetDrawCovered(int covered) { S().drawCovered = covered != 0; }
+
+void SetOpaqueCopy(int on) { S().opaqueCopy = on != 0; }
+
+void SetTintInMemory(int on) { S().tintInMemory = on != 0; }
 
 void SetBlend(int mode, int param) {
   auto& st = S();

@@ -25,6 +25,7 @@ struct AppliedDrawState {
   bool valid = false;
   Uint8 alpha = 0, r = 0, g = 0, b = 0;
   SDL_ScaleMode scale = SDL_ScaleModeNearest;
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
 };
 
 struct Texture {
@@ -33,12 +34,20 @@ struct Texture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> alpha;  // width x height, to find blank cells
+  std::vector<Uint32> argb;         // the pixels, kept only where pictures are tinted in memory
+};
+
+// A picture with its brightness multiplied in, for the software renderer
+// (whose colour modulation runs per pixel through its slowest blitters).
+struct TintedImage {
+  SDL_Texture* texture = nullptr;
+  AppliedDrawState applied;
 };
 
 struct Image {
   int texture = -1;  // index into State::textures
   SDL_Rect src{};
-  bool blank = false;  // every pixel fully transparent: drawing it changes nothing
+  bool blank = false;   // every pixel fully transparent: drawing it changes nothing
   bool opaque = false;  // every pixel fully opaque: drawn at full opacity it hides what lay under it
 };
 
@@ -77,9 +86,9 @@ struct TextEntry {
 };
 
 struct Voice {
-  int channel = -1;           // mixer channel, -1 none
-  std::int64_t start = 0;     // muted mixer: start time in micros
-  bool active = false;        // muted mixer: started and not stopped
+  int channel = -1;        // mixer channel, -1 none
+  std::int64_t start = 0;  // muted mixer: start time in micros
+  bool active = false;     // muted mixer: started and not stopped
   bool loop = false;
 };
 
@@ -110,7 +119,7 @@ struct State {
 
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* backTarget = nullptr;  // window backend
+  SDL_Texture* backTarget = nullptr;   // window backend
   SDL_Surface* backSurface = nullptr;  // headless backend
 
   std::int64_t frames = 0;
@@ -126,11 +135,16 @@ struct State {
   int filter = FilterNearest;
   bool clipOn = false;
   SDL_Rect clip{};
-  bool drawCovered = false;  // image draws are logged but not rasterised
+  bool drawCovered = false;       // image draws are logged but not rasterised
+  bool opaqueCopy = true;         // opaque pictures at full opacity are copied, not blended
+  bool softwareRenderer = false;  // the renderer draws in memory on the CPU
+  bool tintInMemory = true;       // darkened pictures are drawn from tinted copies there
 
   std::vector<Texture> textures;
   std::unordered_map<std::string, int> textureByPath;
   std::vector<Image> images;
+  std::unordered_map<std::uint64_t, TintedImage> tinted;  // by image handle and brightness
+  std::size_t tintedBytes = 0;
 
   std::vector<RegisteredFont> registeredFonts;
   std::vector<Font> fonts;
@@ -161,8 +175,15 @@ Settings& MutableSettings();
 void ApplyClip();
 bool Drawable();
 // Text is always drawn unsmoothed: `nearest` overrides the filter setting.
-void ApplyDrawState(SDL_Texture* texture, AppliedDrawState* applied, bool nearest = false);
+// Hands the current draw state to a texture, sending only what changed.
+// An opaque picture (every pixel of its cut at full alpha) drawn at full
+// opacity is copied without blending: the result is the same, the copy is
+// several times cheaper on the software renderer.
+// A tinted copy already carries the brightness: `tinted` draws it unmodulated.
+void ApplyDrawState(SDL_Texture* texture, AppliedDrawState* applied, bool nearest = false, bool opaque = false,
+                    bool tinted = false);
 void RecordDraw(headless::DrawCall call);
+void ReleaseTinted();
 
 // Reports a problem with a file on the debug console. Paths are UTF-8 and the
 // console takes Shift-JIS, so the path is converted first.

@@ -183,8 +183,7 @@ ImageHandle LoadImage(const char* path);
 // rows, and stores `count` handles (row by row) into out. If the file is
 // missing or smaller than the grid, every handle is -1 and -1 is returned;
 // otherwise 0.
-int LoadCutImage(const char* path, int count, int across, int down, int cellW, int cellH,
-                 ImageHandle* out);
+int LoadCutImage(const char* path, int count, int across, int down, int cellW, int cellH, ImageHandle* out);
 // Size of an image or cell; -1 on a bad handle.
 int ImageSize(ImageHandle handle, int* width, int* height);
 
@@ -203,6 +202,13 @@ bool ImageOpaque(ImageHandle handle);
 // as usual but leave the screen alone: for pictures the caller knows a later
 // opaque picture covers. Off again at Init.
 void SetDrawCovered(int covered);
+// Opaque pictures drawn at full opacity are copied without blending (on by
+// default; off only to compare the two ways of drawing).
+void SetOpaqueCopy(int on);
+// On a software renderer, pictures drawn darker than full brightness are
+// drawn from copies with the brightness multiplied in (on by default; off
+// only to compare the two ways of drawing).
+void SetTintInMemory(int on);
 
 // Blend mode for later drawing: BlendNone draws at full opacity, BlendAlpha
 // multiplies the picture's alpha by param / 255.
@@ -324,12 +330,12 @@ void CloseWindow();
 
 struct DrawCall {
   enum Kind { Image, Stretch, Text } kind;
-  int handle;         // image or font handle
+  int handle;  // image or font handle
   float x1, y1, x2, y2;
-  std::string text;   // Text: the bytes drawn (Shift-JIS)
+  std::string text;  // Text: the bytes drawn (Shift-JIS)
   Color color;
   int blendMode, blendParam;
-  int r, g, b;        // brightness
+  int r, g, b;           // brightness
   bool covered = false;  // logged under SetDrawCovered: left off the screen
 };
 // Draw calls since the last ClearScreen (only when recordDrawCalls is set).

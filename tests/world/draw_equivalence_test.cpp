@@ -1,7 +1,10 @@
-// The scene leaves out pictures that opaque pictures drawn later hide. On the
-// shipped map, every view must come out byte for byte the same with that
-// occlusion switched on and off.
+// The scene leaves out pictures that opaque pictures drawn later hide, and the
+// platform copies opaque pictures without blending: on the shipped map, every
+// view must come out byte for byte the same as drawn the plain way. Darkened
+// pictures drawn from tinted copies round their blending differently, by a
+// few levels at most.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +23,12 @@ struct Scene {
   int level;       // the player's level
   float x, y;      // the player's position
   float zoom;
-  int anim;        // tile animation counter
+  int anim;  // tile animation counter
 };
+
+// The ways of drawing compared: the plain way, the exact shortcuts, and all
+// shortcuts.
+enum class Way { Plain, Exact, Fast };
 
 struct Shot {
   std::vector<std::uint8_t> pixels;
@@ -46,11 +53,13 @@ class DrawEquivalenceTest : public ::testing::Test {
   }
   void TearDown() override {
     SetSceneOcclusion(true);
+    plat::SetOpaqueCopy(1);
+    plat::SetTintInMemory(1);
     plat::Shutdown();
   }
 
-  // Draws the scene from the same game state with occlusion on or off.
-  static Shot Draw(const Scene& sc, bool occlusion) {
+  // Draws the scene from the same game state in one way.
+  static Shot Draw(const Scene& sc, Way way) {
     const auto saved = std::make_unique<GameRecords>(G().rec);
     for (auto& copy : G().rec.weaponTable)
       for (WeaponRow& row : copy) row.viewZoom = sc.zoom;
@@ -65,7 +74,9 @@ class DrawEquivalenceTest : public ::testing::Test {
     p.sliceY = CellOf(p.y);
     G().rec.sceneDraw.tileAnimCounter = sc.anim;
     plat::SeedRandom(7);
-    SetSceneOcclusion(occlusion);
+    SetSceneOcclusion(way != Way::Plain);
+    plat::SetOpaqueCopy(way != Way::Plain);
+    plat::SetTintInMemory(way == Way::Fast);
     plat::ClearScreen();
     DrawScene();
     Shot shot;
@@ -81,19 +92,32 @@ class DrawEquivalenceTest : public ::testing::Test {
            std::to_string(sc.zoom);
   }
 
-  // Compares the two pictures of each scene; returns how many draws the
+  // The first byte where two pictures differ by more than `tolerance`, or
+  // the size when none does.
+  static std::size_t FirstDifference(const Shot& a, const Shot& b, int tolerance) {
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+      if (std::abs(static_cast<int>(a.pixels[i]) - static_cast<int>(b.pixels[i])) > tolerance) return i;
+    return a.pixels.size();
+  }
+
+  // Compares the pictures of each scene; returns how many draws the
   // occlusion left off and in how many scenes the background was among them.
   static void Compare(const std::vector<Scene>& scenes, int& covered, int& backgroundsCovered) {
     covered = backgroundsCovered = 0;
     for (const Scene& sc : scenes) {
-      const Shot off = Draw(sc, false);
-      const Shot on = Draw(sc, true);
+      const Shot off = Draw(sc, Way::Plain);
+      const Shot on = Draw(sc, Way::Exact);
+      const Shot fast = Draw(sc, Way::Fast);
       ASSERT_EQ(off.pixels.size(), on.pixels.size());
-      std::size_t firstDiff = off.pixels.size();
-      for (std::size_t i = 0; i < off.pixels.size() && firstDiff == off.pixels.size(); ++i)
-        if (off.pixels[i] != on.pixels[i]) firstDiff = i;
+      ASSERT_EQ(off.pixels.size(), fast.pixels.size());
+      const std::size_t firstDiff = FirstDifference(off, on, 0);
       EXPECT_EQ(firstDiff, off.pixels.size())
           << Describe(sc) << ": first difference at pixel " << firstDiff / 4 % 640 << "," << firstDiff / 4 / 640;
+      // Two rounded blends over each other can be 4 levels apart; a picture
+      // out of place or a wrong brightness is far more.
+      const std::size_t firstFar = FirstDifference(off, fast, 6);
+      EXPECT_EQ(firstFar, off.pixels.size())
+          << Describe(sc) << ": tinted copies differ at pixel " << firstFar / 4 % 640 << "," << firstFar / 4 / 640;
       // The same calls are logged either way; only the covered flag differs.
       ASSERT_EQ(off.calls.size(), on.calls.size()) << Describe(sc);
       for (std::size_t i = 0; i < on.calls.size(); ++i) {
@@ -108,8 +132,11 @@ class DrawEquivalenceTest : public ::testing::Test {
 
 TEST_F(DrawEquivalenceTest, TopViewOnEveryStoreyIsUnchanged) {
   std::vector<Scene> scenes;
-  const float places[][2] = {{Centre(20), Centre(20)}, {Centre(3), Centre(2)},    {Centre(37) + 11, Centre(36)},
-                             {Centre(9) + 7.5f, Centre(30) - 13.25f}, {Centre(28), Centre(12) + 20}};
+  const float places[][2] = {{Centre(20), Centre(20)},
+                             {Centre(3), Centre(2)},
+                             {Centre(37) + 11, Centre(36)},
+                             {Centre(9) + 7.5f, Centre(30) - 13.25f},
+                             {Centre(28), Centre(12) + 20}};
   int anim = 0;
   for (int level : {2, 4, 6, 8, 10, 12, 15, 18}) {
     for (const auto& at : places) {
@@ -124,8 +151,11 @@ TEST_F(DrawEquivalenceTest, TopViewOnEveryStoreyIsUnchanged) {
 
 TEST_F(DrawEquivalenceTest, SideViewsAlongBothAxesAreUnchanged) {
   std::vector<Scene> scenes;
-  const float places[][2] = {{Centre(20), Centre(20)}, {Centre(5), Centre(1)},  {Centre(38), Centre(12)},
-                             {Centre(12) + 9.5f, Centre(33)}, {Centre(30), Centre(6) - 17}};
+  const float places[][2] = {{Centre(20), Centre(20)},
+                             {Centre(5), Centre(1)},
+                             {Centre(38), Centre(12)},
+                             {Centre(12) + 9.5f, Centre(33)},
+                             {Centre(30), Centre(6) - 17}};
   int anim = 3;
   for (int axis : {1, 2}) {
     for (int level : {3, 4, 8, 12, 15, 18}) {
