@@ -161,6 +161,15 @@ int TextureFor(const char* path) {
     detail::LogPath("image not readable", path);
     return -1;
   }
+  // Pictures are kept in the screen's own pixel order: the software renderer
+  // has fast blitters only between surfaces of the same layout (a PNG loads
+  // as RGBA and would go through its slow per-byte path every draw).
+  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
+      SDL_FreeSurface(surface);
+      surface = converted;
+    }
+  }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(st.renderer, surface);
   const int w = surface->w, h = surface->h;
   std::vector<std::uint8_t> alpha = AlphaPlane(surface);
@@ -200,21 +209,28 @@ bool OffScreen(const SDL_Rect& dst) {
 // use a handful of brightness levels, so the set is rebuilt within a frame.
 constexpr std::size_t kTintedBudgetBytes = 48u << 20;
 
-// A copy of the picture with the current brightness multiplied in, made on
-// first use; null when the brightness is full, the renderer is not the
-// software one, or the copy cannot be made.
+// A copy of the picture for the software renderer, made on first use: with
+// the current brightness multiplied in (its colour modulation is the
+// slowest of its blitters), and without alpha channel when an opaque picture
+// is drawn see-through (a copy without alpha takes its fast whole-picture
+// alpha blend). Null when neither applies, the renderer draws on the GPU, or
+// the copy cannot be made.
 detail::TintedImage* TintedFor(ImageHandle handle, const detail::Image& img) {
   auto& st = S();
   const int r = st.bright[0], g = st.bright[1], b = st.bright[2];
-  if (!st.softwareRenderer || !st.tintInMemory || (r == 255 && g == 255 && b == 255)) return nullptr;
+  const bool tint = r != 255 || g != 255 || b != 255;
+  const bool solid = img.opaque && st.blendMode == BlendAlpha && st.blendParam < 255;
+  if (!st.softwareRenderer || !st.tintInMemory || (!tint && !solid)) return nullptr;
   const detail::Texture& tex = st.textures[static_cast<std::size_t>(img.texture)];
   if (tex.argb.empty()) return nullptr;
-  const std::uint64_t key = static_cast<std::uint64_t>(handle) << 24 | static_cast<std::uint64_t>(r) << 16 |
-                            static_cast<std::uint64_t>(g) << 8 | static_cast<std::uint64_t>(b);
+  const std::uint64_t key = static_cast<std::uint64_t>(handle) << 25 | static_cast<std::uint64_t>(solid) << 24 |
+                            static_cast<std::uint64_t>(r) << 16 | static_cast<std::uint64_t>(g) << 8 |
+                            static_cast<std::uint64_t>(b);
   if (auto it = st.tinted.find(key); it != st.tinted.end()) return &it->second;
   const std::size_t bytes = static_cast<std::size_t>(img.src.w) * static_cast<std::size_t>(img.src.h) * 4;
   if (st.tintedBytes + bytes > kTintedBudgetBytes) detail::ReleaseTinted();
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, img.src.w, img.src.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, img.src.w, img.src.h, 32,
+                                                        solid ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return nullptr;
   // The same arithmetic as the renderer's colour modulation, so a tinted
   // copy drawn at full opacity gives the very pixels a modulated draw gives.

@@ -152,6 +152,78 @@ TEST_F(ImageTest, ScreenshotAndClearAfterShutdown) {
   EXPECT_EQ(plat::ProcessMessages(), 0);
 }
 
+// The software renderer copies opaque pictures without blending and draws
+// darkened or see-through opaque pictures from prepared copies. Every draw
+// state must give the picture the plain way of drawing gives, up to the
+// rounding of a blend (a level or two).
+TEST_F(ImageTest, PreparedCopiesDrawWhatThePlainWayDraws) {
+  // A patterned opaque cut next to one with graded alpha, on a patterned
+  // background so that blending shows.
+  Picture sheet(32, 16, 0);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      sheet.Set(
+          x, y,
+          0xFF000000u | static_cast<std::uint32_t>(x * 16) << 16 | static_cast<std::uint32_t>(y * 16) << 8 | 0x40);
+      sheet.Set(16 + x, y, static_cast<std::uint32_t>(x * 17) << 24 | 0x00C0A060u | static_cast<std::uint32_t>(y * 8));
+    }
+  }
+  vsptest::WritePng("sheet.png", sheet);
+  vsptest::WritePng("back.png", Picture(64, 64, 0xFF3070B0));
+  plat::ImageHandle cuts[2];
+  ASSERT_EQ(plat::LoadCutImage("sheet.png", 2, 2, 1, 16, 16, cuts), 0);
+  const plat::ImageHandle back = plat::LoadImage("back.png");
+  ASSERT_GE(back, 0);
+  ASSERT_TRUE(plat::ImageOpaque(cuts[0]));
+  ASSERT_FALSE(plat::ImageOpaque(cuts[1]));
+
+  struct Case {
+    int alpha;  // 255: BlendNone
+    int r, g, b;
+    float scale;  // negative: mirrored
+    int filter;
+  } cases[] = {
+      {255, 255, 255, 255, 1.0f, plat::FilterNearest},  {255, 175, 175, 175, 1.0f, plat::FilterNearest},
+      {255, 45, 45, 45, 1.5f, plat::FilterNearest},     {80, 255, 255, 255, 1.0f, plat::FilterNearest},
+      {200, 175, 175, 175, 1.5f, plat::FilterNearest},  {150, 255, 128, 0, -1.0f, plat::FilterNearest},
+      {255, 160, 160, 160, 1.5f, plat::FilterBilinear}, {80, 255, 255, 255, 2.0f, plat::FilterBilinear},
+  };
+  auto draw = [&](bool prepared) {
+    plat::SetOpaqueCopy(prepared);
+    plat::SetTintInMemory(prepared);
+    plat::ClearScreen();
+    int slot = 0;
+    for (const Case& c : cases) {
+      for (plat::ImageHandle cut : cuts) {
+        const int x = slot % 10 * 64, y = slot / 10 * 64;
+        ++slot;
+        plat::SetBlend(plat::BlendNone, 0);
+        plat::SetBrightness(255, 255, 255);
+        plat::SetFilter(plat::FilterNearest);
+        plat::DrawImage(x, y, back, 1);
+        plat::SetBlend(c.alpha == 255 ? plat::BlendNone : plat::BlendAlpha, c.alpha);
+        plat::SetBrightness(c.r, c.g, c.b);
+        plat::SetFilter(c.filter);
+        const float w = 16.0f * c.scale, left = x + 4.0f + (w < 0 ? -w : 0), top = y + 4.0f;
+        plat::DrawImageStretch(left, top, left + w, top + (w < 0 ? -w : w), cut, 1);
+      }
+    }
+    return Screen();
+  };
+  const auto plain = draw(false);
+  const auto prepared = draw(true);
+  plat::SetOpaqueCopy(1);
+  plat::SetTintInMemory(1);
+  ASSERT_EQ(plain.size(), prepared.size());
+  int worst = 0;
+  std::size_t where = 0;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    const int d = std::abs(static_cast<int>(plain[i]) - static_cast<int>(prepared[i]));
+    if (d > worst) worst = d, where = i;
+  }
+  EXPECT_LE(worst, 2) << "at pixel " << where / 4 % plat::kScreenWidth << "," << where / 4 / plat::kScreenWidth;
+}
+
 class DrawLogTest : public ImageTest {
  protected:
   void SetUp() override {
