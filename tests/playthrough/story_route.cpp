@@ -521,24 +521,26 @@ bool FireRoom(AutoPlayer& p, const RouteOptions& opt, int entryCode) {
   if (entries.empty()) return false;
   const Cell entry = entries.front();
   const int rewardsBefore = InventoryCount(301) + InventoryCount(300);
+  // The reward: the spirit keys and jewels near the entry, behind the seals
+  // that open when the room ends.
+  std::vector<Cell> rewards;
+  for (int code : {301, 300})
+    for (const Cell& c : FindCells('c', code))
+      if (std::abs(c.c - entry.c) + std::abs(c.r - entry.r) <= 16 && std::abs(c.l - entry.l) <= 6) rewards.push_back(c);
+  if (rewards.empty()) return false;
   // Into the room: onto the entry cell from the open side.
   if (!p.GoTo(entry)) return false;
   std::int32_t& counter = entryCode == 414 ? Me().scriptACounter : Me().scriptBCounter;
   if (!p.WaitFor([&] { return counter > 0; })) return false;
   // The scripted walk, then the flames.
   if (!p.WaitFor([&] { return !Me().scriptA && !Me().scriptB; })) return false;
-  if (!opt.giveUpEverything) {
-    if (entryCode != 414 || !SurviveFireRoomA(p)) return false;  // room B is not played through yet
-  } else {
+  if (opt.giveUpEverything) {
     if (!p.GiveUp()) return false;
     if (Me().storyValues[entryCode == 414 ? 3 : 4] != 1) return false;
+  } else if (entryCode == 414 ? !SurviveFireRoomA(p) : !SurviveFireRoomB(p, rewards.front().l)) {
+    return false;
   }
   if (!p.WaitFor([&] { return counter == 0; })) return false;
-  // The reward: the nearest spirit key or jewel beyond the opened seal.
-  std::vector<Cell> rewards;
-  for (int code : {301, 300})
-    for (const Cell& c : FindCells('c', code))
-      if (std::abs(c.c - entry.c) + std::abs(c.r - entry.r) <= 16 && std::abs(c.l - entry.l) <= 6) rewards.push_back(c);
   for (const Cell& c : rewards) {
     if (!p.GoTo(c) || !p.SetTransparent(false) || !p.Frames(3) || !p.SetTransparent(true)) return false;
   }
@@ -657,7 +659,7 @@ bool PlayFrom(AutoPlayer& p, const RouteOptions& opt, const std::string& name, s
   for (std::size_t i = firstBeat; i < beats.size(); ++i) {
     const RouteBeat& b = beats[i];
     if (b.fireRoom) {
-      if (!opt.fireRooms || (b.fireRoom == 418 && !opt.giveUpEverything && !opt.liveThroughRoomB)) continue;
+      if (!opt.fireRooms) continue;
       if (!p.Beat(b.name, b.budget, [&] { return FireRoom(p, opt, b.fireRoom); })) return false;
     } else if (!p.Beat(b.name, b.budget, [&] { return Escort(p, opt, b.reached); })) {
       return false;
