@@ -86,7 +86,7 @@ class Planner {
     Solve(known);
     Solve(armed);
     Move best = kMoves[0];
-    Score bestScore{-2, -2, -2};
+    Score bestScore;
     for (const Move& m : kMoves) {
       Score sc;
       if (!Rate(here, m, known, sc.known, sc.spare) || !Rate(here, m, armed, sc.armed, sc.spareArmed)) continue;
@@ -289,6 +289,8 @@ bool SideAlongX(AutoPlayer& p) {
   return p.SideView(1);
 }
 
+// Up (a held jump) or down (a visible fall) in her column, hanging in the air
+// at the centre height of `level`; back in the top view after.
 bool ChangeLevelInAir(AutoPlayer& p, int level) {
   const float z = Centre(level);
   if (!SideAlongX(p) || !p.SetTransparent(true)) return false;
