@@ -59,7 +59,7 @@ TEST_F(PlaythroughTest, WholeStorySolvedFromNewGameToTheRanking) {
   opt.fireRooms = true;
   opt.collect = true;
   // What she carries when the confrontation begins.
-  int memos = 0, trophies = 0, diaries = 0;
+  int memos = 0, trophies = 0, diaries = 0, memosLeft = 0, trophiesLeft = 0;
   int menuMemos = -1, menuTrophies = -1, carriedMemos = 0, carriedTrophies = 0;
   opt.afterBeat = [&](AutoPlayer& pl, const std::string& beat) {
     if (beat == "last checkpoint") {
@@ -84,14 +84,21 @@ TEST_F(PlaythroughTest, WholeStorySolvedFromNewGameToTheRanking) {
       trophies += v == 300;
       diaries += v >= 303 && v <= 305;
     }
+    for (int code = 200; code <= 299; ++code) memosLeft += static_cast<int>(FindCells('c', code).size());
+    trophiesLeft = static_cast<int>(FindCells('c', 300).size());
     return true;
   };
   const int trophiesBefore = G().rec.ranking.trophyTotal;
   const bool done = PlayStory(p, opt, "solve");
   Check(p, done);
   if (!done) return;
-  std::printf("memos %d, trophies %d, diaries %d\n", memos, trophies, diaries);
+  std::printf("memos %d, trophies %d, diaries %d; left in the house: %d memos, %d trophies\n", memos, trophies,
+              diaries, memosLeft, trophiesLeft);
+  // Every memo and trophy of the house lies on her way or a short detour
+  // from it.
   EXPECT_GT(memos, 0);
+  EXPECT_EQ(memosLeft, 0);
+  EXPECT_EQ(trophiesLeft, 0);
   EXPECT_GT(trophies, 0);
   EXPECT_GT(diaries, 0);
   EXPECT_EQ(G().rec.ranking.trophyTotal - trophiesBefore, trophies);

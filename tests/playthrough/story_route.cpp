@@ -198,6 +198,75 @@ bool RingBellIfClung(AutoPlayer& p, bool& acted) {
   return true;
 }
 
+// ---- following him ----
+
+bool Standable(int l) {
+  for (int floor : {2, 4, 8, 12, 15, 18})
+    if (l == floor) return true;
+  return false;
+}
+
+bool Follow(AutoPlayer& p) {
+  const Cell f = FionCell();
+  if (!Standable(f.l)) return p.Frames(4);
+  if (PlayerCell().l != f.l) return p.ChangeLevel(f.l, &f);
+  const float dx = Fion().x - Me().x, dy = Fion().y - Me().y;
+  if (dx * dx + dy * dy > 120.0f * 120.0f) return p.WalkTo(f.c, f.r, 6);
+  return p.Frames(4);
+}
+
+// ---- memos, trophies and diaries ----
+
+bool Collectible(int code) { return (code >= 200 && code <= 300) || (code >= 303 && code <= 305); }
+
+// Cells of the run she has already gone to for a pickup; PlayStory clears it.
+std::set<int>& Passed() {
+  static std::set<int> passed;
+  return passed;
+}
+
+// Goes to the nearest memo, trophy or diary lying on her floor within
+// `maxCells` cells of walking, stands visible on its cell for a moment and
+// goes on transparent. False in `found` when there is none left.
+bool CollectNearest(AutoPlayer& p, int maxCells, bool& found) {
+  found = false;
+  const Cell me = PlayerCell();
+  if (!Standable(me.l)) return true;
+  Cell best{-1, -1, me.l};
+  int bestLen = maxCells + 1;
+  for (int r = 1; r < 39; ++r)
+    for (int c = 1; c < 39; ++c) {
+      if (!Collectible(CharAt(c, r, me.l))) continue;
+      if (std::max(std::abs(c - me.c), std::abs(r - me.r)) >= bestLen) continue;
+      if (Passed().count(c + r * 40 + me.l * 1600)) continue;
+      const int len = PathLength(me, {c, r, me.l});
+      if (len >= 0 && len < bestLen) bestLen = len, best = {c, r, me.l};
+    }
+  if (best.c < 0) return true;
+  found = true;
+  Passed().insert(best.c + best.r * 40 + best.l * 1600);
+  const int code = CharAt(best.c, best.r, best.l);
+  const int before = InventoryCount(code);
+  if (!p.WalkTo(best.c, best.r) || !p.SetTransparent(false) || !p.Frames(3)) return false;
+  if (InventoryCount(code) > before)
+    std::printf("[playthrough] picked up %d at %d,%d,%d\n", code, best.c, best.r, best.l);
+  return p.SetTransparent(true);
+}
+
+// Everything of the kind within `maxCells` of her, nearest first, while he
+// waits for her.
+bool CollectAround(AutoPlayer& p, int maxCells) {
+  for (bool found = true; found;)
+    if (!CollectNearest(p, maxCells, found)) return false;
+  return true;
+}
+
+// A short detour to the nearest one on her floor while he walks on.
+bool CollectOnTheWay(AutoPlayer& p, const RouteOptions& opt, bool& acted) {
+  if (!opt.collect || Fion().state != FionWalk) return true;
+  return CollectNearest(p, opt.detourCells, acted);
+}
+
 // ---- his puzzles ----
 
 int PuzzleEvent() {
@@ -280,11 +349,14 @@ bool SolveBars(AutoPlayer& p) {
   return CharAt(21, 21, 7) == 0 && p.SetTransparent(true);
 }
 
+// Walking cells she goes out of her way from the last lantern of a floor.
+constexpr int kLanternDetourCells = 36;
+
 // Lantern puzzle: a three-dimensional lights-out. Pressing a switch flips
 // its own lantern and those of its neighbours along each axis of the
 // switch lattice; the presses that light every lantern are found by
 // elimination over GF(2), then she presses them level by level.
-bool SolveLanterns(AutoPlayer& p) {
+bool SolveLanterns(AutoPlayer& p, bool collect) {
   std::vector<Cell> sw;
   for (const Cell& c : FindCells('m', 7, 12, 19)) sw.push_back(c);
   for (const Cell& c : FindCells('m', 8, 12, 19)) sw.push_back(c);
@@ -329,8 +401,13 @@ bool SolveLanterns(AutoPlayer& p) {
     if (pivotOf[col] >= 0 && rhs[pivotOf[col]]) presses.push_back(sw[col]);
   std::sort(presses.begin(), presses.end(), [](const Cell& x, const Cell& y) { return x.l < y.l; });
   const Cell home = FionCell();
-  for (const Cell& c : presses)
-    if (!p.StepOn(c)) return false;
+  // Level by level downwards; while he waits, she also looks round each
+  // lantern floor for memos and trophies.
+  for (std::size_t i = 0; i < presses.size(); ++i) {
+    if (!p.StepOn(presses[i])) return false;
+    const bool lastOfLevel = i + 1 == presses.size() || presses[i + 1].l != presses[i].l;
+    if (collect && lastOfLevel && !CollectAround(p, kLanternDetourCells)) return false;
+  }
   if (!p.GoTo(home)) return false;
   return MapAt(2, 7, 11) == 0;
 }
@@ -370,7 +447,7 @@ bool AnswerPuzzle(AutoPlayer& p, const RouteOptions& opt, bool& acted) {
     acted = true;
     switch (Fion().state) {
       case FionBarsPuzzle: return SolveBars(p);
-      case FionLanternPuzzle: return SolveLanterns(p);
+      case FionLanternPuzzle: return SolveLanterns(p, opt.collect);
       case FionBlockMaze: return SolveMaze(p);
       default: return SolvePlatform(p);
     }
@@ -378,59 +455,6 @@ bool AnswerPuzzle(AutoPlayer& p, const RouteOptions& opt, bool& acted) {
   acted = true;
   if (!p.GiveUp()) return false;
   return p.Frames(2) && Me().storyValues[event] == 1;
-}
-
-// ---- following him ----
-
-bool Standable(int l) {
-  for (int floor : {2, 4, 8, 12, 15, 18})
-    if (l == floor) return true;
-  return false;
-}
-
-bool Follow(AutoPlayer& p) {
-  const Cell f = FionCell();
-  if (!Standable(f.l)) return p.Frames(4);
-  if (PlayerCell().l != f.l) return p.ChangeLevel(f.l, &f);
-  const float dx = Fion().x - Me().x, dy = Fion().y - Me().y;
-  if (dx * dx + dy * dy > 120.0f * 120.0f) return p.WalkTo(f.c, f.r, 6);
-  return p.Frames(4);
-}
-
-// ---- memos, trophies and diaries ----
-
-bool Collectible(int code) { return (code >= 200 && code <= 300) || (code >= 303 && code <= 305); }
-
-// Cells of the run she has already gone to for a pickup; PlayStory clears it.
-std::set<int>& Passed() {
-  static std::set<int> passed;
-  return passed;
-}
-
-// A short detour to the nearest memo, trophy or diary lying on her floor:
-// stands visible on its cell for a moment, then goes on transparent.
-bool CollectOnTheWay(AutoPlayer& p, const RouteOptions& opt, bool& acted) {
-  if (!opt.collect || Fion().state != FionWalk) return true;
-  const Cell me = PlayerCell();
-  if (!Standable(me.l)) return true;
-  Cell best{-1, -1, me.l};
-  int bestLen = opt.detourCells + 1;
-  for (int r = 1; r < 39; ++r)
-    for (int c = 1; c < 39; ++c) {
-      if (!Collectible(CharAt(c, r, me.l))) continue;
-      if (std::max(std::abs(c - me.c), std::abs(r - me.r)) >= bestLen) continue;
-      if (Passed().count(c + r * 40 + me.l * 1600)) continue;
-      const int len = PathLength(me, {c, r, me.l});
-      if (len >= 0 && len < bestLen) bestLen = len, best = {c, r, me.l};
-    }
-  if (best.c < 0) return true;
-  acted = true;
-  Passed().insert(best.c + best.r * 40 + best.l * 1600);
-  const int code = CharAt(best.c, best.r, best.l);
-  const int before = InventoryCount(code);
-  if (!p.WalkTo(best.c, best.r) || !p.SetTransparent(false) || !p.Frames(3)) return false;
-  if (InventoryCount(code) > before) std::printf("[playthrough] picked up %d at %d,%d,%d\n", code, best.c, best.r, best.l);
-  return p.SetTransparent(true);
 }
 
 }  // namespace
@@ -521,27 +545,31 @@ bool FireRoom(AutoPlayer& p, const RouteOptions& opt, int entryCode) {
   if (entries.empty()) return false;
   const Cell entry = entries.front();
   const int rewardsBefore = InventoryCount(301) + InventoryCount(300);
+  // The reward: the spirit keys and jewels near the entry, behind the seals
+  // that open when the room ends.
+  std::vector<Cell> rewards;
+  for (int code : {301, 300})
+    for (const Cell& c : FindCells('c', code))
+      if (std::abs(c.c - entry.c) + std::abs(c.r - entry.r) <= 16 && std::abs(c.l - entry.l) <= 6) rewards.push_back(c);
+  if (rewards.empty()) return false;
   // Into the room: onto the entry cell from the open side.
   if (!p.GoTo(entry)) return false;
   std::int32_t& counter = entryCode == 414 ? Me().scriptACounter : Me().scriptBCounter;
   if (!p.WaitFor([&] { return counter > 0; })) return false;
   // The scripted walk, then the flames.
   if (!p.WaitFor([&] { return !Me().scriptA && !Me().scriptB; })) return false;
-  if (!opt.giveUpEverything) {
-    if (entryCode != 414 || !SurviveFireRoomA(p)) return false;  // room B is not played through yet
-  } else {
+  if (opt.giveUpEverything) {
     if (!p.GiveUp()) return false;
     if (Me().storyValues[entryCode == 414 ? 3 : 4] != 1) return false;
+  } else if (entryCode == 414 ? !SurviveFireRoomA(p) : !SurviveFireRoomB(p, rewards.front().l)) {
+    return false;
   }
   if (!p.WaitFor([&] { return counter == 0; })) return false;
-  // The reward: the nearest spirit key or jewel beyond the opened seal.
-  std::vector<Cell> rewards;
-  for (int code : {301, 300})
-    for (const Cell& c : FindCells('c', code))
-      if (std::abs(c.c - entry.c) + std::abs(c.r - entry.r) <= 16 && std::abs(c.l - entry.l) <= 6) rewards.push_back(c);
   for (const Cell& c : rewards) {
     if (!p.GoTo(c) || !p.SetTransparent(false) || !p.Frames(3) || !p.SetTransparent(true)) return false;
   }
+  // Whatever else lies in the reward room.
+  if (opt.collect && !CollectAround(p, 6)) return false;
   return InventoryCount(301) + InventoryCount(300) > rewardsBefore;
 }
 
@@ -657,7 +685,7 @@ bool PlayFrom(AutoPlayer& p, const RouteOptions& opt, const std::string& name, s
   for (std::size_t i = firstBeat; i < beats.size(); ++i) {
     const RouteBeat& b = beats[i];
     if (b.fireRoom) {
-      if (!opt.fireRooms || (b.fireRoom == 418 && !opt.giveUpEverything && !opt.liveThroughRoomB)) continue;
+      if (!opt.fireRooms) continue;
       if (!p.Beat(b.name, b.budget, [&] { return FireRoom(p, opt, b.fireRoom); })) return false;
     } else if (!p.Beat(b.name, b.budget, [&] { return Escort(p, opt, b.reached); })) {
       return false;

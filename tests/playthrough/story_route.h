@@ -15,9 +15,6 @@ struct RouteOptions {
   bool giveUpEverything = false;  // G at the first chance of every puzzle
   bool skipEvents = false;        // skip the opening, monologue, confrontation, credits
   bool fireRooms = true;          // visit both fire rooms on the way
-  // Living through fire room B (rather than giving up) is not played yet;
-  // without this the solving route leaves room B out.
-  bool liveThroughRoomB = false;
   // Short detours to the memos, trophies and diaries lying on her floor
   // while he walks on.
   bool collect = false;
@@ -44,6 +41,10 @@ std::vector<RouteBeat> StoryBeats();
 // Enters the fire room whose entry cells hold `entryCode` (414 or 418),
 // lives through it (or gives up at once) and takes its reward.
 bool FireRoom(AutoPlayer& p, const RouteOptions& opt, int entryCode);
+
+// Lives through fire room B from the end of its scripted walk until the room
+// opens, then floats up or down its shaft to `rewardLevel`.
+bool SurviveFireRoomB(AutoPlayer& p, int rewardLevel);
 
 // Plays one frame's worth of the player's duties towards `goal`: follows
 // Fion, opens his doors, turns the turrets away, melts the ghost walls,
