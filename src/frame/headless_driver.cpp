@@ -141,10 +141,12 @@ void PrintUsage() {
 bool ParseFrameFile(const std::string& arg, std::int64_t& frame, std::string& path) {
   const std::size_t colon = arg.find(':');
   if (colon == std::string::npos) return false;
+  // The number is kept in a string of its own: the end pointer points into it.
+  const std::string number = arg.substr(0, colon);
   char* endp = nullptr;
-  frame = std::strtoll(arg.substr(0, colon).c_str(), &endp, 10);
+  frame = std::strtoll(number.c_str(), &endp, 10);
   path = arg.substr(colon + 1);
-  return *endp == 0 && frame >= 0 && !path.empty();
+  return !number.empty() && *endp == 0 && frame >= 0 && !path.empty();
 }
 
 }  // namespace
