@@ -134,10 +134,13 @@ TEST_F(PlaythroughTest, DeathAndRetryAtEveryCheckpoint) {
   opt.afterBeat = [&](AutoPlayer& pl, const std::string& beat) {
     RouteOptions o = opt;
     std::string death;
-    if (beat == "ghost walls") {
+    if (beat == "first checkpoint") {
+      o.guardTurrets = false;  // the corridor turret turns on him as he steps on its switch
+      death = "turret shot";
+    } else if (beat == "ghost walls") {
       o.pushLever = false;  // the sinking ceiling reaches him
       death = "falling ceiling";
-    } else if (beat == "first checkpoint" || beat == "down to B1F" || beat == "last checkpoint") {
+    } else if (beat == "down to B1F" || beat == "last checkpoint") {
       death = "dark matter";
     } else {
       return true;

@@ -92,35 +92,46 @@ std::vector<Cell> FionLine() {
 }
 
 // Before Fion steps on a turret switch, turns the turrets with another
-// switch so that his press does not shoot him.
+// switch so that his press does not shoot him. The switches on his way and
+// those near him count: the guard switch may lie a few rooms away, and he
+// does not wait for her once he is on the leg that crosses his switch.
+constexpr int kGuardReach = 24;  // cells, walking distance along the grid
+
 bool GuardTurrets(AutoPlayer& p) {
   const int L = FionLevel();
+  const Cell f = FionCell();
   const std::vector<Cell> line = FionLine();
-  for (const Cell& s : line) {
-    if (MapAt(s.c, s.r, L) != 5) continue;
-    std::vector<Turret> turrets;
-    for (int r = 0; r < 40; ++r)
-      for (int c = 0; c < 40; ++c) {
-        const int code = CharAt(c, r, L - 1);
-        if (code >= 127 && code <= 130) turrets.push_back({c, r, code});
-      }
+  std::vector<Turret> turrets;
+  for (int r = 0; r < 40; ++r)
+    for (int c = 0; c < 40; ++c) {
+      const int code = CharAt(c, r, L - 1);
+      if (code >= 127 && code <= 130) turrets.push_back({c, r, code});
+    }
+  if (turrets.empty()) return true;
+  for (const Cell& s : FindCells('m', 5, L, L)) {
+    const bool onLine = std::find(line.begin(), line.end(), s) != line.end();
+    if (!onLine && std::abs(s.c - f.c) + std::abs(s.r - f.r) > kGuardReach) continue;
     std::vector<Turret> sim = turrets;
-    if (!SimulatePress(sim, L - 1, s.c, s.r, {s})) return true;  // his press is safe
-    // Another switch on this level that turns a turret of his.
+    if (!SimulatePress(sim, L - 1, s.c, s.r, {s})) continue;  // his press there is safe
+    // Another switch on this level that turns a turret of his, pressed
+    // without shooting her on it, him where he stands or his way.
+    std::vector<Cell> guarded = line;
+    guarded.push_back(f);
     for (const Cell& s2 : FindCells('m', 5, L, L)) {
       if (s2 == s || std::find(line.begin(), line.end(), s2) != line.end()) continue;
+      guarded.push_back(s2);
       for (int k = 1; k <= 3; ++k) {
         std::vector<Turret> t2 = turrets;
         bool bad = false;
-        for (int i = 0; i < k; ++i) bad |= SimulatePress(t2, L - 1, s2.c, s2.r, {s2, FionCell()});
+        for (int i = 0; i < k; ++i) bad |= SimulatePress(t2, L - 1, s2.c, s2.r, guarded);
         if (bad || SimulatePress(t2, L - 1, s.c, s.r, {s})) continue;
         for (int i = 0; i < k; ++i)
           if (!p.StepOn(s2)) return false;
         return true;
       }
+      guarded.pop_back();
     }
-    std::printf("[playthrough] no safe way to turn the turrets before (%d,%d,%d)\n", s.c, s.r, L);
-    return true;
+    if (onLine) std::printf("[playthrough] no safe way to turn the turrets before (%d,%d,%d)\n", s.c, s.r, L);
   }
   return true;
 }
@@ -574,12 +585,14 @@ bool FireRoom(AutoPlayer& p, const RouteOptions& opt, int entryCode) {
 }
 
 bool Escort(AutoPlayer& p, const RouteOptions& opt, const std::function<bool()>& goal) {
-  // A duty cut short by an event that takes over is no failure.
-  auto failed = [&] { return p.ok() && (Story().cutsceneState > 0 || Story().rankingOpen) && goal(); };
+  // A duty cut short because the goal came about meanwhile (an event took
+  // over, or the death a retry beat waits for) is no failure.
+  auto failed = [&] { return p.ok() && goal(); };
   while (!goal()) {
     if (!p.ok()) return false;
     if (Story().cutsceneState > 0 || Story().rankingOpen) return goal();
     bool acted = false;
+    if (opt.guardTurrets && !GuardTurrets(p)) return failed();
     // The bars are opened before he comes to them, while the ghosts of
     // that floor still roam free to cling to her rather than him.
     if (!opt.giveUpEverything && Me().storyValues[0] == 0 && CharAt(21, 21, 7) != 0) {
@@ -594,7 +607,6 @@ bool Escort(AutoPlayer& p, const RouteOptions& opt, const std::function<bool()>&
     if (!acted && !MeltGhostWall(p, acted)) return failed();
     if (!acted && !RingBellIfClung(p, acted)) return failed();
     if (!acted && !OpenDoorsOnHisWay(p, acted)) return failed();
-    if (!acted && opt.guardTurrets && !GuardTurrets(p)) return failed();
     if (!acted && !CollectOnTheWay(p, opt, acted)) return failed();
     if (!acted && !Follow(p)) return failed();
   }
@@ -657,6 +669,11 @@ bool DieAndRetry(AutoPlayer& p, const RouteOptions& opt) {
   bool died;
   if (!opt.guardTurrets || !opt.pushLever) {
     died = Escort(p, opt, [] { return Fion().deathTimer > 0 || Story().gameOverMenuOpen; });
+    // A turret shoots him as he steps on its switch: he dies on the pressed switch.
+    if (!opt.guardTurrets) {
+      const Cell f = FionCell();
+      died = died && MapAt(f.c, f.r, f.l) == 6;
+    }
   } else {
     // Claudia walks into the nearest dark matter on her level.
     const Cell me = PlayerCell();
