@@ -189,29 +189,41 @@ def _glyph(img, rows, x0, y0, col):
                 S.px(img, x0 + i, y0 + j, col)
 
 
+def _bubble(c, dy=0):
+    """A small speech bubble filling the cell, its tail at the bottom left:
+    the marks inside read on any floor or wall behind the actor."""
+    S.rect(c, (2, 1 + dy, 13, 11 + dy), S.WHITE)
+    S.rect(c, (1, 2 + dy, 14, 10 + dy), S.WHITE)
+    S.rect(c, (3, 12 + dy, 5, 12 + dy), S.WHITE)
+    S.px(c, 3, 13 + dy, S.WHITE)
+
+
 def emote_icons():
     out = S.canvas(64, 96)
     for frame in range(4):
         cells = {}
         # row 0: "..." with the dots lighting up one after the other
         c = S.canvas(16, 16)
+        _bubble(c)
         for k in range(3):
             lit = k <= frame if frame < 3 else True
-            col = S.WHITE if lit else S.MOON
-            y = 9 if not (frame == 3 and k == 1) else 8
-            S.rect(c, (2 + k * 5, y, 3 + k * 5, y + 1), col)
+            col = S.NAVY if lit else S.MOON
+            y = 6 if not (frame == 3 and k == 1) else 5
+            S.rect(c, (3 + k * 4, y, 4 + k * 4, y + 1), col)
         cells[0] = c
         # row 1: "!" that pops up and settles
         c = S.canvas(16, 16)
-        dy = (-2, 0, -1, 0)[frame]
-        _glyph(c, BANG, 6, 3 + dy, S.FLAME_MID)
-        _glyph(c, BANG[:3], 6, 3 + dy, S.FLAME_CORE)
+        dy = (-1, 0, -1, 0)[frame]
+        _bubble(c, dy)
+        _glyph(c, BANG, 5, 2 + dy, S.FLAME_OUT)
+        _glyph(c, BANG[:3], 5, 2 + dy, S.FLAME_MID)
         cells[1] = c
         # row 2: "?" swaying from side to side
         c = S.canvas(16, 16)
         dx = (0, 1, 0, -1)[frame]
-        _glyph(c, QUERY, 5 + dx, 3, S.GHOST)
-        _glyph(c, QUERY[:2], 5 + dx, 3, S.WHITE)
+        _bubble(c)
+        _glyph(c, QUERY, 5 + dx, 2, S.GHOST_DEEP)
+        _glyph(c, QUERY[:2], 5 + dx, 2, S.NAVY)
         cells[2] = c
         # row 4: sweat drops sliding down
         c = S.canvas(16, 16)
