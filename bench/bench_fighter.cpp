@@ -15,6 +15,7 @@
 #include "frame/stages.h"
 #include "frame_meter.h"
 #include "platform/platform.h"
+#include "world/world.h"
 
 namespace {
 
@@ -24,16 +25,10 @@ void Setup() {
   SetDefaultBindings();
   SetFighterDefaults();
   GameRecords& r = G().rec;
-  for (int k = 0; k < kCellCount; ++k) {
-    CellRecord& c = r.cells[k];
-    c.cellX = k % 40;
-    c.cellY = (k / 40) % 40;
-    c.cellZ = k / 1600;
-    c.centreX = c.cellX * 48 + 24;
-    c.centreY = c.cellY * 48 + 24;
-    c.centreZ = c.cellZ * 48 + 24;
-    if (c.cellZ == 8) r.map.mapLayer[k] = 1;
-  }
+  // One storey of floor (level 8) and open space elsewhere.
+  for (int k = 0; k < kCellCount; ++k)
+    if (k / (kMapWidth * kMapDepth) == 8) r.map.mapLayer[static_cast<std::size_t>(k)] = 1;
+  RebuildCellRecords();
   Character& p = r.fighters[0];
   p.maxHp = p.hp = 100.0f;
   p.grounded = 1;

@@ -2,6 +2,7 @@
 // file (cached by path), handed out as handles of texture + source rectangle.
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/internal.h"
@@ -84,27 +85,12 @@ using detail::S;
 
 namespace {
 
-// The alpha of every pixel, row by row; empty when it cannot be read.
-std::vector<std::uint8_t> AlphaPlane(SDL_Surface* surface) {
-  std::vector<std::uint8_t> alpha;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-  if (!rgba) return alpha;
-  if (SDL_LockSurface(rgba) == 0) {
-    alpha.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h));
-    for (int y = 0; y < rgba->h; ++y) {
-      const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-      for (int x = 0; x < rgba->w; ++x) alpha[static_cast<std::size_t>(y) * rgba->w + x] = row[x * 4 + 3];
-    }
-    SDL_UnlockSurface(rgba);
-  }
-  SDL_FreeSurface(rgba);
-  return alpha;
-}
-
 // The pixels as 0xAARRGGBB, row by row; empty when they cannot be read.
 std::vector<Uint32> ArgbPixels(SDL_Surface* surface) {
   std::vector<Uint32> argb;
-  SDL_Surface* conv = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* conv = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                          ? surface
+                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   if (!conv) return argb;
   if (SDL_LockSurface(conv) == 0) {
     argb.resize(static_cast<std::size_t>(conv->w) * static_cast<std::size_t>(conv->h));
@@ -115,7 +101,7 @@ std::vector<Uint32> ArgbPixels(SDL_Surface* surface) {
     }
     SDL_UnlockSurface(conv);
   }
-  SDL_FreeSurface(conv);
+  if (conv != surface) SDL_FreeSurface(conv);
   return argb;
 }
 
@@ -172,10 +158,13 @@ int TextureFor(const char* path) {
   }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(st.renderer, surface);
   const int w = surface->w, h = surface->h;
-  std::vector<std::uint8_t> alpha = AlphaPlane(surface);
-  std::vector<Uint32> argb;
-  if (st.softwareRenderer) argb = ArgbPixels(surface);
+  // The alpha plane finds blank and opaque cuts; the pixels themselves are
+  // kept only where tinted copies are made from them.
+  std::vector<Uint32> argb = ArgbPixels(surface);
   SDL_FreeSurface(surface);
+  std::vector<std::uint8_t> alpha(argb.size());
+  std::transform(argb.begin(), argb.end(), alpha.begin(), [](Uint32 p) { return static_cast<std::uint8_t>(p >> 24); });
+  if (!st.softwareRenderer) std::vector<Uint32>().swap(argb);
   if (!texture) return -1;
   st.textures.push_back(detail::Texture{texture, {}, w, h, std::move(alpha), std::move(argb)});
   const int index = static_cast<int>(st.textures.size()) - 1;

@@ -4,6 +4,7 @@
 #include "frame/sound_bank.h"
 #include "frame/stages.h"
 #include "story/companion.h"
+#include "story/mobs.h"
 #include "world/world.h"
 
 namespace vsp {
@@ -12,21 +13,6 @@ namespace {
 
 void Stretch(float x1, float y1, float x2, float y2, ImageHandle h) {
   if (h >= 0) plat::DrawImageStretch(x1, y1, x2, y2, h, 1);
-}
-
-// Sheet row of a facing seen along side axis 2.
-int TurnedRow(int facing) {
-  static constexpr int kTurned[8] = {2, 3, 1, 0, 5, 6, 7, 4};
-  return kTurned[facing];
-}
-
-// Walk frame of the animation counter: 2 (standing) while still.
-int WalkFrame(int counter, int period) {
-  const int q = period / 4;
-  if (counter > 0 && counter < q) return 1;
-  if (counter < 2 * q) return 2;
-  if (counter < 3 * q) return 3;
-  return 0;
 }
 
 int DeathColumn(int timer) { return timer >= 43 ? 0 : timer >= 22 ? 1 : 2; }
@@ -48,15 +34,8 @@ void DrawCompanion(int viewer, float originX, float originY, float zoom) {
   const bool side = v.sideView != 0;
   const int facing = c.facing >= 0 && c.facing < 8 ? c.facing : 0;
   float cx, cy;
-  int row = facing;
-  if (!side) {
-    cx = originX + (c.x - v.x) / zoom;
-    cy = originY + (c.y - v.y) / zoom;
-  } else {
-    cx = originX + (v.sideAxis == 2 ? c.y - v.y : c.x - v.x) / zoom;
-    cy = originY + (c.z - v.z) / zoom;
-    if (v.sideAxis == 2) row = TurnedRow(facing);
-  }
+  int row;
+  ActorOnScreen(v, c.x, c.y, c.z, facing, originX, originY, zoom, cx, cy, row);
   const float half = kHalfCell / zoom;
   const float left = cx - half, top = cy - half;
 

@@ -15,6 +15,7 @@
 #include "frame/stages.h"
 #include "frame/table_reader.h"
 #include "frame/text.h"
+#include "story/mobs.h"
 #include "story/talk.h"
 #include "world/world.h"
 
@@ -627,13 +628,7 @@ void AnimateActor(int actor, bool moving, bool running) {
   else counter = counter < period ? counter + 1 : 0;
 }
 
-int EventWalkFrame(int counter, bool running) {
-  const int q = (running ? 28 : 56) / 4;
-  if (counter > 0 && counter < q) return 1;
-  if (counter < 2 * q) return 2;
-  if (counter < 3 * q) return 3;
-  return 0;
-}
+int EventWalkFrame(int counter, bool running) { return WalkFrame(counter, running ? 28 : 56); }
 
 void DrawEventActor(const EventView& v, float x, float y, float z, ImageHandle picture, bool shadow, int alpha,
                     float shiftX, float shiftY) {
@@ -674,9 +669,8 @@ void DrawEventFion(const EventView& v, int stance) {
   if (stance >= 0 && stance < 5) {
     picture = r.storyImages.fionStance[stance];
   } else {
-    static constexpr int kTurned[8] = {2, 3, 1, 0, 5, 6, 7, 4};
     const int facing = f.facing >= 0 && f.facing < 8 ? f.facing : 0;
-    const int row = v.side && v.axis == 2 ? kTurned[facing] : facing;
+    const int row = v.side && v.axis == 2 ? TurnedRow(facing) : facing;
     const bool running = f.running && f.moving;
     picture = r.storyImages.fionSheet[row * 4 + EventWalkFrame(Ev().animCounter[ActorEventFion], running)];
   }

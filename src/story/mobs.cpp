@@ -277,6 +277,12 @@ bool SegmentCrossesSquare(float x1, float y1, float x2, float y2, float cx, floa
          SegmentsMeet(x1, y1, x2, y2, l, t, rt, b) || SegmentsMeet(x1, y1, x2, y2, rt, t, l, b);
 }
 
+void Stretch(float x1, float y1, float x2, float y2, ImageHandle h) {
+  if (h >= 0) plat::DrawImageStretch(x1, y1, x2, y2, h, 1);
+}
+
+}  // namespace
+
 int TurnedRow(int facing) {
   static constexpr int kTurned[8] = {2, 3, 1, 0, 5, 6, 7, 4};
   return facing >= 0 && facing < 8 ? kTurned[facing] : facing;
@@ -290,11 +296,18 @@ int WalkFrame(int counter, int period) {
   return 0;
 }
 
-void Stretch(float x1, float y1, float x2, float y2, ImageHandle h) {
-  if (h >= 0) plat::DrawImageStretch(x1, y1, x2, y2, h, 1);
+void ActorOnScreen(const Character& v, float x, float y, float z, int facing, float originX, float originY,
+                   float zoom, float& cx, float& cy, int& row) {
+  row = facing;
+  if (v.sideView == 0) {
+    cx = originX + (x - v.x) / zoom;
+    cy = originY + (y - v.y) / zoom;
+    return;
+  }
+  cx = originX + (v.sideAxis == 2 ? y - v.y : x - v.x) / zoom;
+  cy = originY + (z - v.z) / zoom;
+  if (v.sideAxis == 2) row = TurnedRow(facing);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Shared helpers
@@ -654,15 +667,8 @@ void DrawMob(int viewer, int slot, float originX, float originY, float zoom) {
   const Character& v = r.fighters[viewer];
   const bool side = v.sideView != 0;
   float cx, cy;
-  int row = m.facing;
-  if (!side) {
-    cx = originX + (m.x - v.x) / zoom;
-    cy = originY + (m.y - v.y) / zoom;
-  } else {
-    cx = originX + (v.sideAxis == 2 ? m.y - v.y : m.x - v.x) / zoom;
-    cy = originY + (m.z - v.z) / zoom;
-    if (v.sideAxis == 2) row = TurnedRow(row);
-  }
+  int row;
+  ActorOnScreen(v, m.x, m.y, m.z, m.facing, originX, originY, zoom, cx, cy, row);
   const float half = kHalfCell / zoom;
 
   if (!side) {

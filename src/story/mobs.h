@@ -5,6 +5,8 @@
 
 namespace vsp {
 
+struct Character;
+
 extern const char* const kMobTablePath;
 
 // The pixel step (dx, dy) of a move of speed s in a facing; any other value
@@ -17,5 +19,17 @@ int StoreyOf(float z);
 // Whether a character-layer code is one of the talking people (121, 122,
 // 137..145) or Letitia's code 4.
 bool IsPersonCode(int code);
+
+// Drawing shared by the ghosts, Fion and the story events.
+// Sheet row of a facing seen along side axis 2 (the sheets are drawn for
+// the top view and side axis 1); other values come back unchanged.
+int TurnedRow(int facing);
+// Sheet column of a walk cycle of `period` frames at `counter`: 2 (standing)
+// while the counter is 0.
+int WalkFrame(int counter, int period);
+// Where an actor at (x, y, z) stands on screen in the viewer's view (centre
+// cx, cy around the viewer's origin at `zoom`), and its sheet row there.
+void ActorOnScreen(const Character& viewer, float x, float y, float z, int facing, float originX, float originY,
+                   float zoom, float& cx, float& cy, int& row);
 
 }  // namespace vsp

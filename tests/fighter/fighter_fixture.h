@@ -11,6 +11,7 @@
 #include "frame/input.h"
 #include "frame/stages.h"
 #include "platform/platform.h"
+#include "world/world.h"
 
 namespace vsp::test {
 
@@ -35,23 +36,6 @@ inline void FloorLevel(int level, int code = 1) {
     for (int c = 0; c < 40; ++c) SetMap(c, r, level, code);
 }
 
-// The cell records as the map loader builds them: indices, centres, and
-// `blocked` for map codes above 100 and the blocking object codes.
-inline void RebuildCells() {
-  for (int k = 0; k < kCellCount; ++k) {
-    CellRecord& c = G().rec.cells[k];
-    c.cellX = k % 40;
-    c.cellY = (k / 40) % 40;
-    c.cellZ = k / 1600;
-    c.centreX = c.cellX * 48 + 24;
-    c.centreY = c.cellY * 48 + 24;
-    c.centreZ = c.cellZ * 48 + 24;
-    const int map = G().rec.map.mapLayer[k];
-    const int object = G().rec.map.characterLayer[k];
-    const bool blocks = map > 100 || object == 123 || object == 125 || (object >= 127 && object <= 145);
-    c.blocked = blocks ? 100 : 0;
-  }
-}
 
 class FighterTest : public ::testing::Test {
  protected:
@@ -72,7 +56,7 @@ class FighterTest : public ::testing::Test {
       c.grounded = 1;
     }
     FloorLevel(kFloor);
-    RebuildCells();
+    RebuildCellRecords();
     Character& p = Player();
     p.x = Centre(10);
     p.y = Centre(10);

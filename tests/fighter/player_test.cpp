@@ -131,7 +131,7 @@ TEST_F(FighterTest, LeavingTheSideViewOverAHoleReturnsToTheLastFloorCell) {
   p.floorCellY = 9;
   SetMap(10, 10, kFloor, 0);  // the cell under her feet is a hole
   for (int l = kFloor; l < kFloor + 3; ++l) SetMap(10, 10, l, 0);
-  RebuildCells();
+  RebuildCellRecords();
   p.z = Centre(kFloor);
   p.grounded = 1;
   ActionCounter(0, ActChangeView) = 0;
@@ -203,7 +203,7 @@ TEST_F(FighterTest, TransparentDropThroughTheFloorEndsTransparency17FramesLater)
   Character& p = Player();
   EnterSideView(1);
   FloorLevel(kFloor + 4);
-  RebuildCells();
+  RebuildCellRecords();
   Frame({ActShield});
   ASSERT_EQ(p.transparent, 1);
   ASSERT_EQ(p.grounded, 1);
@@ -233,7 +233,7 @@ TEST_F(FighterTest, FallThroughFourEmptyStoreys) {
   // A hole four levels deep under the cell in front of her feet.
   for (int l = kFloor; l < kFloor + 4; ++l) SetMap(10, 10, l, 0);
   FloorLevel(kFloor + 4);
-  RebuildCells();
+  RebuildCellRecords();
   p.x = Centre(10) + 7;
   p.y = 10 * 48 + 6;  // her feet (y + 18) are in row 10
   const float z = p.z;

@@ -705,12 +705,7 @@ bool SolveLanterns(std::uint32_t out, std::uint32_t& presses) {
 
 TEST_F(GimmickTest, ShippedLanternBoardIsSolvedByStepping) {
   if (!hasData_) GTEST_SKIP() << "the content has not been built";
-  LoadTileImages();
-  LoadObjectImages();
-  LoadTrapImages();
-  LoadMapLayer();
-  LoadRoadLayer();
-  LoadCharacterLayer();
+  test::LoadShippedHouse();
 
   std::uint32_t out = 0;
   for (int i = 0; i < 27; ++i) {

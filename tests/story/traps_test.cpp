@@ -504,12 +504,7 @@ class ShippedHouseTest : public TrapTest {
   void SetUp() override {
     TrapTest::SetUp();
     if (!hasData_) GTEST_SKIP() << "the content has not been built";
-    LoadTileImages();
-    LoadObjectImages();
-    LoadTrapImages();
-    LoadMapLayer();
-    LoadRoadLayer();
-    LoadCharacterLayer();
+    test::LoadShippedHouse();
   }
   static void Place(float x, float y, float z, int sideAxis = 0) {
     Character& p = Player();

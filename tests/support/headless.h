@@ -2,6 +2,7 @@
 // scripted input, a virtual clock and a silent mixer.
 #pragma once
 
+#include "frame/stages.h"
 #include "platform/platform.h"
 
 namespace vsp::test {
@@ -15,6 +16,18 @@ inline int StartHeadless(bool recordDrawCalls = false, bool quiet = false) {
   s.debugToStderr = !quiet;
   plat::Configure(s);
   return plat::Init();
+}
+
+// Loads the built house from data/ as a new story does: the map, object and
+// trap pictures (the layers take their handles from them), then the map,
+// road and character layers.
+inline void LoadShippedHouse() {
+  LoadTileImages();
+  LoadObjectImages();
+  LoadTrapImages();
+  LoadMapLayer();
+  LoadRoadLayer();
+  LoadCharacterLayer();
 }
 
 }  // namespace vsp::test

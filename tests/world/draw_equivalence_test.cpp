@@ -43,12 +43,7 @@ class DrawEquivalenceTest : public ::testing::Test {
     if (!ScratchDir::LinkBuiltData()) GTEST_SKIP() << "the build has no generated data folder";
     ResetGameState();
     ASSERT_EQ(test::StartHeadless(true, true), 0);
-    LoadTileImages();
-    LoadObjectImages();
-    LoadTrapImages();
-    LoadMapLayer();
-    LoadRoadLayer();
-    LoadCharacterLayer();
+    test::LoadShippedHouse();
     RebuildCellRecords();
   }
   void TearDown() override {
