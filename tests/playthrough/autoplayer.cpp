@@ -240,29 +240,24 @@ std::string AutoPlayer::failedBeat() const {
 // ---------------------------------------------------------------------------
 // Front end
 
-bool AutoPlayer::NewGameFromTitle() {
+bool AutoPlayer::ChooseStoryEntry(int entry) {
   if (!WaitFor([&] { return s_.loop().scene == SceneTitle; })) return false;
   while (G().rec.title.menuState != 0)
     if (!Tap(kJump)) return false;
   while (G().rec.title.mainCursor != 1)
     if (!Tap(kUp)) return false;
   if (!Tap(kDecide)) return false;
-  while (G().rec.title.storyCursor != 0)
-    if (!Tap(kUp)) return false;
-  if (!Tap(kDecide)) return false;
-  return WaitFor([&] { return s_.loop().scene == SceneStory; });
+  while (G().rec.title.storyCursor != entry)
+    if (!Tap(G().rec.title.storyCursor < entry ? kDown : kUp)) return false;
+  return Tap(kDecide);
+}
+
+bool AutoPlayer::NewGameFromTitle() {
+  return ChooseStoryEntry(0) && WaitFor([&] { return s_.loop().scene == SceneStory; });
 }
 
 bool AutoPlayer::LoadFromTitle(int slot, const std::function<void()>& onLoaded) {
-  if (!WaitFor([&] { return s_.loop().scene == SceneTitle; })) return false;
-  while (G().rec.title.menuState != 0)
-    if (!Tap(kJump)) return false;
-  while (G().rec.title.mainCursor != 1)
-    if (!Tap(kUp)) return false;
-  if (!Tap(kDecide)) return false;
-  while (G().rec.title.storyCursor != 1)
-    if (!Tap(kDown)) return false;
-  if (!Tap(kDecide) || !G().rec.title.loadListOpen) return false;
+  if (!ChooseStoryEntry(1) || !G().rec.title.loadListOpen) return false;
   for (int i = 0; i < 8 && std::max(0, G().rec.slotList.loadCursor) != slot - 1; ++i)
     if (!Tap(kDown)) return false;
   Hold({kDecide});

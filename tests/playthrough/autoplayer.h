@@ -126,6 +126,9 @@ class AutoPlayer {
   HeadlessSession& session() { return s_; }
 
  private:
+  // From the title screen into the story sub-menu and its entry (0 New Game,
+  // 1 Load), decided.
+  bool ChooseStoryEntry(int entry);
   bool StepRaw();
   void Shoot(const std::string& beat);
   bool FaceToward(int dc, int dr);
