@@ -123,6 +123,19 @@ bool DisplayIs60Hz(SDL_Window* window) {
   return mode.refresh_rate == 60;
 }
 
+// The back buffer, renderer and window of either backend, in that order.
+void DestroyDisplay() {
+  auto& st = S();
+  if (st.backTarget) SDL_DestroyTexture(st.backTarget);
+  if (st.renderer) SDL_DestroyRenderer(st.renderer);
+  if (st.backSurface) SDL_FreeSurface(st.backSurface);
+  if (st.window) SDL_DestroyWindow(st.window);
+  st.backTarget = nullptr;
+  st.renderer = nullptr;
+  st.backSurface = nullptr;
+  st.window = nullptr;
+}
+
 int InitWindowBackend() {
   auto& st = S();
   const Settings& set = CurrentSettings();
@@ -325,13 +338,7 @@ int Init() {
   const int rc = st.headless ? InitHeadlessBackend() : InitWindowBackend();
   if (rc != 0 || TTF_Init() != 0) {
     if (rc == 0) std::fprintf(stderr, "platform: cannot start the font renderer: %s\n", TTF_GetError());
-    if (st.renderer) SDL_DestroyRenderer(st.renderer);
-    if (st.backSurface) SDL_FreeSurface(st.backSurface);
-    if (st.window) SDL_DestroyWindow(st.window);
-    st.renderer = nullptr;
-    st.backSurface = nullptr;
-    st.backTarget = nullptr;
-    st.window = nullptr;
+    DestroyDisplay();
     SDL_Quit();
     return -1;
   }
@@ -357,14 +364,7 @@ void Shutdown() {
     Mix_Quit();
     st.audioOpen = false;
   }
-  if (st.backTarget) SDL_DestroyTexture(st.backTarget);
-  if (st.renderer) SDL_DestroyRenderer(st.renderer);
-  if (st.backSurface) SDL_FreeSurface(st.backSurface);
-  if (st.window) SDL_DestroyWindow(st.window);
-  st.backTarget = nullptr;
-  st.renderer = nullptr;
-  st.backSurface = nullptr;
-  st.window = nullptr;
+  DestroyDisplay();
   TTF_Quit();
   IMG_Quit();
   SDL_Quit();
