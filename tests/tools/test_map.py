@@ -57,6 +57,8 @@ class BrokenMap(unittest.TestCase):
             ("char-code", [("cl", 30, 30, 8, 3)], (30, 30, 8)),
             # the iron bars missing
             ("iron-bars", [("cl", 21, 21, 7, 0)], (21, 21, 7)),
+            # a pad in Claudia's carpeted room on a patch of wood
+            ("room-floor", [("ml", 34, 7, 4, 2)], (34, 7, 4)),
         ]
         for rule, changes, cell in cases:
             with self.subTest(rule=rule):
@@ -87,6 +89,46 @@ class BrokenMap(unittest.TestCase):
         found = problems(self.broken(("ml", 32, 23, 4, 2), ("ml", 31, 23, 4, 2), ("ml", 30, 23, 4, 2)),
                          "staircase")
         self.assertTrue(any("level 8" in p.message for p in found))
+
+
+class RoomFloors(unittest.TestCase):
+    # Two rooms on a wooden storey (floor-code 2): a carpeted room with a
+    # wooden border to the north, and a room with no plain floor at all,
+    # joined by a door.
+    PLAN = [
+        "#########",
+        "#.......#",
+        "#,,,,,,k#",
+        "#,,p,,,,#",
+        "##D######",
+        "#pk@#####",
+        "#########",
+    ]
+
+    def compile(self):
+        legend = mapsrc.read_legend(os.path.join(ROOT, "content", "map", "legend.txt"))
+        plan = [row.ljust(mapsrc.W) for row in self.PLAN] + [" " * mapsrc.W] * (mapsrc.H - len(self.PLAN))
+        head = {"legend": legend, "floor": 8, "space": (5, 7), "floor_code": 2}
+        m = mapsrc.Map()
+        mapsrc.apply_plan(head, plan, "fixture", 0, m)
+        return m
+
+    def test_objects_lie_on_the_floor_of_their_room(self):
+        m = self.compile()
+        cases = [((3, 3), 4, "pad in the carpet"), ((7, 2), 4, "chest by the carpet and the border"),
+                 ((2, 4), 4, "door: the nearest floor on either side"),
+                 ((1, 5), 2, "a room with no plain floor: the storey's floor"),
+                 ((1, 1), 2, "plain floor keeps its own code")]
+        for (c, r), want, what in cases:
+            with self.subTest(what):
+                self.assertEqual(m.get("ml", c, r, 8), want)
+        self.assertEqual(problems(m, "room-floor"), [])
+
+    def test_validator_reports_a_patch_under_an_object(self):
+        m = self.compile()
+        m.set("ml", 3, 3, 8, 2)     # the pad on wood, as the old compiler gave it
+        m.set("ml", 1, 1, 8, 1)     # a plain floor cell may differ: not reported
+        self.assertEqual([p.cell for p in problems(m, "room-floor")], [(3, 3, 8)])
 
 
 if __name__ == "__main__":

@@ -173,16 +173,111 @@ def _auto_code(shape, plan, c, r, legend):
     raise AssertionError(shape)
 
 
+# Floor tiles that are a room's material (stone, wood, carpet, tatami); the
+# switch plates are floors too but belong to no room.
+FLOOR_MATERIALS = {1, 2, 3, 4, 11, 12, 13, 14}
+DOORS = {123, 124, 125, 126}
+OBJECT_KEYS = {"w", "w2", "cw", "cf", "auto"}
+
+
+def nearest_floors(size, passable, is_door, floor_of, start):
+    """The floors of the plain floor cells nearest to `start` inside its room.
+
+    A room is the set of passable cells reached without crossing a door
+    (a door cell itself reaches both rooms it joins). floor_of(c, r) is a
+    material code for a plain floor cell, else None. Returns the codes at
+    the smallest distance that has any, each with its count."""
+    w, h = size
+    seen = {start}
+    ring = [start]
+    while ring:
+        found = {}
+        for c, r in ring:
+            code = floor_of(c, r)
+            if code is not None:
+                found[code] = found.get(code, 0) + 1
+        if found:
+            return found
+        nxt = []
+        for c, r in ring:
+            if is_door(c, r) and (c, r) != start:
+                continue
+            for dc, dr in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                cc, rr = c + dc, r + dr
+                if 0 <= cc < w and 0 <= rr < h and (cc, rr) not in seen and passable(cc, rr):
+                    seen.add((cc, rr))
+                    nxt.append((cc, rr))
+        ring = nxt
+    return {}
+
+
+def room_floor(found, default):
+    """The floor an object cell gets: the commonest nearest floor, the lower
+    code on a tie, the storey's default when the room has no plain floor."""
+    if not found:
+        return default
+    return min(found, key=lambda code: (-found[code], code))
+
+
+def _plan_floors(head, plan):
+    """The floor code of every cell of the plan (None for walls, holes and
+    cells outside the storey). A cell that only places something (a pad, a
+    door, furniture, a person) lies on the floor of its room, not on the
+    storey's default, so objects never stand on a patch of another floor."""
+    legend, fcode = head["legend"], head["floor_code"]
+
+    def entry(c, r):
+        ch = plan[r][c]
+        return None if ch == " " else legend[ch]
+
+    def explicit(c, r):
+        e = entry(c, r)
+        if e is None or "wall" in e or e.get("hole"):
+            return None
+        if "floor" in e or not OBJECT_KEYS & set(e):
+            return e.get("floor", fcode)
+        return None
+
+    def passable(c, r):
+        e = entry(c, r)
+        return e is not None and "wall" not in e
+
+    def is_door(c, r):
+        return entry(c, r).get("cw") in DOORS
+
+    def plain(c, r):
+        e = entry(c, r)
+        code = explicit(c, r)
+        if code in FLOOR_MATERIALS and not OBJECT_KEYS & set(e):
+            return code
+        return None
+
+    floors = {}
+    for r in range(H):
+        for c in range(W):
+            e = entry(c, r)
+            if e is None or "wall" in e or e.get("hole"):
+                continue
+            code = explicit(c, r)
+            if code is None:
+                code = room_floor(nearest_floors((W, H), passable, is_door, plain, (c, r)), fcode)
+            floors[(c, r)] = code
+    return floors
+
+
 def apply_plan(head, plan, path, plan_line, m):
-    floor, (s0, s1), fcode = head["floor"], head["space"], head["floor_code"]
+    floor, (s0, s1) = head["floor"], head["space"]
     wl = floor - 1
+    for r, row in enumerate(plan):
+        for c, ch in enumerate(row):
+            if ch != " " and ch not in head["legend"]:
+                raise SourceError(path, plan_line + 1 + r, f"column {c}: {ch!r} is not in the legend")
+    floors = _plan_floors(head, plan)
     for r, row in enumerate(plan):
         for c, ch in enumerate(row):
             if ch == " ":
                 continue            # not part of this storey
-            entry = head["legend"].get(ch)
-            if entry is None:
-                raise SourceError(path, plan_line + 1 + r, f"column {c}: {ch!r} is not in the legend")
+            entry = head["legend"][ch]
             for lv in range(s0, s1 + 1):
                 m.set("ml", c, r, lv, 0)
             if "wall" in entry:
@@ -191,7 +286,7 @@ def apply_plan(head, plan, path, plan_line, m):
             elif entry.get("hole"):
                 m.set("ml", c, r, floor, 0)
             else:
-                m.set("ml", c, r, floor, entry.get("floor", fcode))
+                m.set("ml", c, r, floor, floors[(c, r)])
             if "auto" in entry:
                 m.set("ml", c, r, wl, _auto_code(entry["auto"], plan, c, r, head["legend"]))
             if "w" in entry:

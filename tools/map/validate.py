@@ -7,7 +7,7 @@ also used by the overview renderer to draw his legs.
 """
 import math
 
-from mapsrc import W, H, D, idx
+from mapsrc import DOORS, FLOOR_MATERIALS, W, H, D, idx, nearest_floors
 
 FLOORS = {4: "2F", 8: "1F", 12: "B1F", 15: "B2F", 18: "B3F"}
 ATTIC = 2
@@ -80,6 +80,7 @@ def validate(m):
     p += check_codes(m)
     p += check_fixed(m)
     p += check_floors(m)
+    p += check_room_floors(m)
     p += check_capacity(m)
     p += check_pads(m)
     p += check_traps(m)
@@ -232,6 +233,45 @@ def check_floors(m):
                 if f in FLOORS and (r in (0, H - 1) or c in (0, W - 1)) and not ml_blocks(m, c, r, wl) \
                         and m.get("ml", c, r, f) != 0:
                     p.append(Problem("facade", "the border ring is solid facade", (c, r, f)))
+    return p
+
+
+AREA_MARKS = {0, 99, 405}
+
+
+def check_room_floors(m):
+    """An object (furniture, a pad, a door, a person, a pickup) lies on the
+    floor of its room: one of the floors of the plain floor cells nearest
+    to it without crossing a wall or a door. The prologue ring (405) and
+    dark matter (99) are laid over whole corridors and lines; they count as
+    plain floor."""
+    p = []
+    for f in ALL_FLOORS:
+        wl = f - 1
+
+        def passable(c, r):
+            return m.get("ml", c, r, f) <= 100
+
+        def is_door(c, r):
+            return m.get("cl", c, r, wl) in DOORS
+
+        def plain(c, r):
+            code = m.get("ml", c, r, f)
+            if code in FLOOR_MATERIALS and not m.get("ml", c, r, wl) \
+                    and m.get("cl", c, r, wl) in AREA_MARKS and m.get("cl", c, r, f) in AREA_MARKS:
+                return code
+            return None
+
+        for r in range(H):
+            for c in range(W):
+                code = m.get("ml", c, r, f)
+                if code not in FLOOR_MATERIALS or plain(c, r) is not None:
+                    continue
+                found = nearest_floors((W, H), passable, is_door, plain, (c, r))
+                if found and code not in found:
+                    want = " or ".join(str(k) for k in sorted(found))
+                    p.append(Problem("room-floor", f"floor {code} under an object in a room of floor {want}",
+                                     (c, r, f)))
     return p
 
 
