@@ -250,7 +250,7 @@ int RunWindowGame() {
   settings.backend = plat::Backend::Window;
   settings.seedFromClock = true;
   plat::Configure(settings);
-  plat::UseGameFolder();
+  plat::UseGameFolders();
   if (StartUp() != 0) return -1;
   LoopState loop;
   while (RunFrame(loop) == FrameEnd::Present) plat::Present();

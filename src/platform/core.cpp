@@ -2,14 +2,11 @@
 // present with its 60 Hz limiter, clock, random numbers, message box and
 // screenshots.
 #include <SDL_image.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/internal.h"
 
@@ -174,7 +171,11 @@ int InitWindowBackend() {
   ApplyWindowIcon();
   SDL_ShowCursor(Prefs().mouseVisible ? SDL_ENABLE : SDL_DISABLE);
   SDL_ShowWindow(st.window);
-  if (SDL_GameControllerAddMappingsFromFile("data/gamecontrollerdb.txt") < 0) SDL_ClearError();
+  std::vector<std::uint8_t> mappings;
+  if (detail::ReadWholeFile("data/gamecontrollerdb.txt", &mappings)) {
+    SDL_RWops* rw = SDL_RWFromConstMem(mappings.data(), static_cast<int>(mappings.size()));
+    if (SDL_GameControllerAddMappingsFromRW(rw, 1) < 0) SDL_ClearError();
+  }
   detail::OpenAudio();
   return 0;
 }
@@ -221,64 +222,6 @@ void ResetSessionState() {
 
 void Configure(const Settings& settings) { detail::MutableSettings() = settings; }
 const Settings& CurrentSettings() { return detail::MutableSettings(); }
-
-int LinkGameData(const char* gameFolder, const char* userFolder) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path game = fs::absolute(gameFolder, ec);
-  const fs::path user = userFolder;
-  fs::create_directories(user / "data", ec);
-  if (ec) return -1;
-  // The read-only content is linked; the options, save and score folders
-  // are created in the user's folder by the game as it writes them.
-  for (const auto& entry : fs::directory_iterator(game / "data", ec)) {
-    const fs::path name = entry.path().filename();
-    if (name == "save" || name == "option") continue;
-    const fs::path link = user / "data" / name;
-    std::error_code linkEc;
-    if (fs::is_symlink(fs::symlink_status(link, linkEc))) fs::remove(link, linkEc);
-    if (fs::exists(link, linkEc)) continue;
-    fs::create_symlink(entry.path(), link, linkEc);
-  }
-  const fs::path archive = game / "data.dom";
-  const fs::path archiveLink = user / "data.dom";
-  std::error_code archiveEc;
-  if (fs::is_symlink(fs::symlink_status(archiveLink, archiveEc))) fs::remove(archiveLink, archiveEc);
-  if (fs::exists(archive, archiveEc) && !fs::exists(archiveLink, archiveEc)) {
-    fs::create_symlink(archive, archiveLink, archiveEc);
-  }
-  return ec ? -1 : 0;
-}
-
-int UseGameFolder() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path dir = fs::current_path(ec);
-  if (!fs::is_directory("data", ec)) {
-    char* base = SDL_GetBasePath();
-    if (!base) return 0;
-    dir = base;
-    SDL_free(base);
-    if (!fs::is_directory(dir / "data", ec)) return 0;
-  }
-  // An installed game may live in a folder the player cannot write to: then
-  // its settings and saves go to a folder of the player's own, beside links
-  // to the installed content.
-  if (::access((dir / "data").c_str(), W_OK) != 0) {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    fs::path user;
-    if (xdg && *xdg) {
-      user = fs::path(xdg) / "vesperine";
-    } else if (home && *home) {
-      user = fs::path(home) / ".local" / "share" / "vesperine";
-    }
-    if (!user.empty() && LinkGameData(dir.c_str(), user.c_str()) == 0) dir = user;
-  }
-  if (dir == fs::current_path(ec)) return 0;
-  fs::current_path(dir, ec);
-  return ec ? 0 : 1;
-}
 
 // ---------------------------------------------------------------------------
 // Window settings

@@ -43,6 +43,17 @@ struct OpenFile {
   bool inUse = false;
 };
 
+// Folder that relative paths are read from ("" for the working directory).
+std::string& DataRoot() {
+  static std::string root;
+  return root;
+}
+
+std::string Located(const std::string& path) {
+  if (DataRoot().empty() || path.empty() || path[0] == '/') return path;
+  return DataRoot() + "/" + path;
+}
+
 std::vector<OpenFile>& Files() {
   static std::vector<OpenFile> files;
   return files;
@@ -58,7 +69,7 @@ std::string Normalise(const char* path) {
 }
 
 std::vector<std::uint8_t> ReadLoose(const std::string& path, bool* ok) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Located(path), std::ios::binary);
   *ok = static_cast<bool>(in);
   if (!in) return {};
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -111,6 +122,8 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>* out) {
   return ok;
 }
 
+const std::string& ArchiveKey() { return Arch().key; }
+
 void ResetFiles() {
   for (OpenFile& f : Files()) {
     if (f.file) std::fclose(f.file);
@@ -118,9 +131,15 @@ void ResetFiles() {
   Files().clear();
   Mounted().clear();
   Arch() = ArchiveSettings{};
+  DataRoot().clear();
 }
 
 }  // namespace detail
+
+void SetDataRoot(const char* folder) {
+  DataRoot() = folder ? folder : "";
+  Mounted().clear();
+}
 
 void SetArchiveUse(int on) {
   Arch().use = on != 0;
@@ -144,7 +163,7 @@ std::int64_t FileSize(const char* path) {
     const std::int64_t size = r->Size(inner);
     if (size >= 0) return size;
   }
-  std::FILE* f = std::fopen(p.c_str(), "rb");
+  std::FILE* f = std::fopen(Located(p).c_str(), "rb");
   if (!f) return -1;
   std::int64_t size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
@@ -160,7 +179,7 @@ FileHandle FileOpen(const char* path) {
   std::string inner;
   const archive::Reader* r = ArchiveFor(p, &inner);
   if (!(r && r->Read(inner, &of.bytes))) {
-    of.file = std::fopen(p.c_str(), "rb");
+    of.file = std::fopen(Located(p).c_str(), "rb");
     if (!of.file) {
       detail::S().missingFiles.push_back(p);
       return 0;

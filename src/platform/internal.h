@@ -192,6 +192,8 @@ void LogPath(const char* what, const char* utf8Path);
 // Files: reads a whole file through the file facility (archive or loose).
 bool ReadWholeFile(const char* path, std::vector<std::uint8_t>* out);
 void ResetFiles();
+// The key data archives are opened with.
+const std::string& ArchiveKey();
 
 // Fonts and text.
 void DrawDebugConsole();

@@ -55,18 +55,45 @@ struct Settings {
 void Configure(const Settings& settings);
 const Settings& CurrentSettings();
 
-// When the working directory has no "data" folder but the folder of the
-// executable has one, makes that folder the working directory, so the game
-// starts from anywhere. Returns 1 when it changed the directory.
-// When that folder's data/ cannot be written (an installed game), uses the
-// player's own folder ($XDG_DATA_HOME/vesperine or ~/.local/share/vesperine)
-// instead, with links to the installed content, so options, saves and the
-// score are kept.
-int UseGameFolder();
-// Makes userFolder/data hold links to every entry of gameFolder/data except
-// the save and option folders (and a link to gameFolder/data.dom when it
-// exists). Returns 0 on success.
-int LinkGameData(const char* gameFolder, const char* userFolder);
+// ---------------------------------------------------------------------------
+// Where the game's files live
+
+// A data folder counts as the game's only when it holds this file, whose first
+// line is kDataMarkerText (loose, or inside data.dom when the data is packed).
+inline constexpr const char* kDataMarker = "data/vesperine-data.txt";
+inline constexpr const char* kDataMarkerText = "Vesperine game data";
+
+struct GameFolders {
+  // Folder holding data/ (or data.dom); "" when no data folder was found.
+  std::string dataRoot;
+  // Folder under which the options, saves and score are written with their
+  // usual relative paths (data/option/..., data/save/...): dataRoot itself in
+  // portable mode, else the player's folder; "" when there is none.
+  std::string userRoot;
+  bool portable = false;
+  // Every data folder looked at, in order (for the message when none counts).
+  std::vector<std::string> searched;
+};
+
+// Looks for the data beside the executable (a build or unpacked folder), then
+// in the installed place relative to it (<exeDir>/../share/vesperine for a
+// game in <prefix>/bin). A game run from a writable build or unpacked folder
+// keeps the player's files there (portable mode); an installed one, or one
+// whose folder cannot be written, keeps them in the player's folder:
+// $XDG_DATA_HOME/vesperine when that is an absolute path, else
+// $HOME/.local/share/vesperine. Touches nothing.
+GameFolders FindGameFolders(const std::string& exeDir, const char* xdgDataHome, const char* home);
+// The player's folder for these environment values ("" when neither is set).
+std::string PlayerFolder(const char* xdgDataHome, const char* home);
+// FindGameFolders for this process; when the data is found, reads data from
+// dataRoot from now on (SetDataRoot), creates userRoot and makes it the
+// working directory.
+GameFolders UseGameFolders();
+
+// Folder that relative paths given to the file facility (and so to images,
+// sounds and fonts) are read from; "" (the default) is the working directory.
+// Files the game writes itself are not affected. Lasts until Shutdown.
+void SetDataRoot(const char* folder);
 
 // ---------------------------------------------------------------------------
 // Window and frame

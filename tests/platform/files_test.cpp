@@ -143,28 +143,3 @@ TEST_F(FilesTest, PackerToolPacksAFolderTheGameCanRead) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(GameFolder, UserFolderLinksTheInstalledContentButNotTheSaves) {
-  namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("vsp-link-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  const fs::path game = root / "game";
-  const fs::path user = root / "user";
-  fs::create_directories(game / "data" / "graphics");
-  fs::create_directories(game / "data" / "save");
-  std::ofstream(game / "data" / "graphics" / "a.png") << "png";
-  std::ofstream(game / "data.dom") << "dom";
-
-  ASSERT_EQ(plat::LinkGameData(game.c_str(), user.c_str()), 0);
-  EXPECT_TRUE(fs::is_symlink(user / "data" / "graphics"));
-  EXPECT_TRUE(fs::exists(user / "data" / "graphics" / "a.png"));
-  EXPECT_TRUE(fs::exists(user / "data.dom"));
-  EXPECT_FALSE(fs::exists(user / "data" / "save"));
-  // Running it again (a later start) keeps working.
-  EXPECT_EQ(plat::LinkGameData(game.c_str(), user.c_str()), 0);
-  fs::remove_all(root);
-}
-
-}  // namespace

@@ -25,6 +25,23 @@ STEPS = [
 ]
 
 
+# The game takes a data folder for its own only when it holds this file, so an
+# unrelated data/ folder is never mistaken for the game's.
+MARKER_NAME = "vesperine-data.txt"
+MARKER_TEXT = ("Vesperine game data\n"
+               "The game uses a data folder only when it holds this file.\n")
+
+
+def write_marker(out_dir):
+    path = os.path.join(out_dir, MARKER_NAME)
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == MARKER_TEXT:
+                return
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(MARKER_TEXT)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", required=True, help="data folder to write")
@@ -33,6 +50,7 @@ def main():
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
     os.makedirs(args.review, exist_ok=True)
+    write_marker(args.out)
     for name, script in STEPS:
         if args.only and name not in args.only:
             continue
