@@ -1,9 +1,7 @@
 // CPU cost per frame of the loading and title scenes on the headless
 // backend (the same drawing as the window, without waiting for the display).
-// Run from the build folder, where data/ is:  ./bench_frame [frames] [off] [blend] [modulate]
-// ("off" draws the scene without its occlusion, "blend" blends opaque
-// pictures instead of copying them, "modulate" darkens pictures while
-// drawing instead of drawing tinted copies: all for comparison)
+// Run from the build folder, where data/ is:  ./bench_frame [frames] [off]
+// ("off" draws without the drawing shortcuts, for comparison)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +16,10 @@
 int main(int argc, char** argv) {
   const int titleFrames = argc > 1 ? std::atoi(argv[1]) : 1200;
   for (int i = 2; i < argc; ++i) {
-    if (std::string(argv[i]) == "off") vsp::SetSceneOcclusion(false);
-    if (std::string(argv[i]) == "blend") plat::SetOpaqueCopy(0);
-    if (std::string(argv[i]) == "modulate") plat::SetTintInMemory(0);
+    if (std::string(argv[i]) == "off") {
+      vsp::SetSceneOcclusion(false);
+      plat::SetDrawShortcuts(0);
+    }
   }
   bench::FrameSamples loading("loading"), title("title"), story("story");
   for (int run = 0; run < 3; ++run) {

@@ -3,10 +3,8 @@
 // 40 x 40 x 20 map on the headless backend, as CPU time per frame and as a
 // share of the 16.7 ms frame budget.
 //
-// Run from the build folder: ./bench_world [frames per view] [off] [blend] [modulate]
-// ("off" draws the scene without its occlusion, "blend" blends opaque
-// pictures instead of copying them, "modulate" darkens pictures while
-// drawing instead of drawing tinted copies: all for comparison)
+// Run from the build folder: ./bench_world [frames per view] [off]
+// ("off" draws without the drawing shortcuts, for comparison)
 // When there is no data folder there, plain 48 x 48 pictures are written into
 // a scratch folder so that every tile is really drawn.
 #include <time.h>
@@ -143,9 +141,10 @@ double NanosPerCall(int calls, const std::vector<float>& points, Query q) {
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
   for (int i = 2; i < argc; ++i) {
-    if (std::string(argv[i]) == "off") SetSceneOcclusion(false);
-    if (std::string(argv[i]) == "blend") plat::SetOpaqueCopy(0);
-    if (std::string(argv[i]) == "modulate") plat::SetTintInMemory(0);
+    if (std::string(argv[i]) == "off") {
+      SetSceneOcclusion(false);
+      plat::SetDrawShortcuts(0);
+    }
   }
   std::mt19937 rng(12345);
 

@@ -38,6 +38,7 @@ bool HeadlessSession::Step() {
     return false;
   }
   plat::Present();
+  EnterFramePhase(FramePhase::End);
   ++frame_;
   return true;
 }

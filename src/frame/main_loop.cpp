@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kWindowIcon = 103;
 
+void (*g_phaseHook)(FramePhase) = nullptr;
+
 // The archive key is a build setting; the loop copies it into its own
 // buffer before handing it to the platform.
 void UseDataArchive() {
@@ -77,6 +79,12 @@ void RunLoadingStep(LoopState& loop, int step) {
 
 }  // namespace
 
+void SetFramePhaseHook(void (*hook)(FramePhase)) { g_phaseHook = hook; }
+
+void EnterFramePhase(FramePhase phase) {
+  if (g_phaseHook) g_phaseHook(phase);
+}
+
 void InitFrameDefaults() {
   GameState& g = G();
   for (plat::SoundHandle& h : g.sounds) h = -1;
@@ -105,6 +113,7 @@ int StartUp() {
 void RunLoadingScene(LoopState& loop) {
   const int step = loop.loadStep;
   RunLoadingStep(loop, step);
+  EnterFramePhase(FramePhase::Draw);
   DrawLoadingScreen(step);
   loop.loadStep = step == 9 ? 0 : step + 1;
 }
@@ -135,6 +144,7 @@ void RunTitleScene(LoopState& loop) {
     }
   }
   loop.scene = next;
+  EnterFramePhase(FramePhase::Draw);
   if (loop.scene == SceneTitle) DrawTitle();
 }
 
@@ -165,11 +175,13 @@ void RunStoryScene(LoopState& loop) {
     } else if (result == 8 || result == 9) {
       PlayStoryMusic();
     }
+    EnterFramePhase(FramePhase::Draw);
     DrawGameOverMenu();
     return;
   }
   if (g.cutsceneState > 0) {
     UpdateEvent();
+    EnterFramePhase(FramePhase::Draw);
     DrawEvent();
     if (g.cutsceneState == 0) DrawScene();
     if (g.rankingOpen) DrawRanking();
@@ -180,6 +192,7 @@ void RunStoryScene(LoopState& loop) {
       PlayTitleMusic();
       loop.scene = SceneTitle;
     }
+    EnterFramePhase(FramePhase::Draw);
     if (g.rankingOpen) DrawRanking();
     return;
   }
@@ -213,6 +226,7 @@ void RunStoryScene(LoopState& loop) {
     ReleaseSwitches();
     if (DeathCountdownRunning()) StopAllLoops();
   }
+  EnterFramePhase(FramePhase::Draw);
   if (drawScene) {
     DrawScene();
     if (g.prologueActive) DrawGuide();
@@ -223,8 +237,10 @@ void RunStoryScene(LoopState& loop) {
 }
 
 FrameEnd RunFrame(LoopState& loop) {
+  EnterFramePhase(FramePhase::Begin);
   if (plat::ProcessMessages() != 0) return FrameEnd::Stop;
   if (plat::ClearScreen() != 0) return FrameEnd::Stop;
+  EnterFramePhase(FramePhase::Update);
   SampleKeyboard();
   SamplePads();
   switch (loop.scene) {

@@ -20,6 +20,16 @@ void InitFrameDefaults();
 // when the platform cannot start or the back buffer cannot be drawn to.
 int StartUp();
 
+// The parts of a frame, for benchmarks that time them apart: a frame
+// begins with the window messages and the clear of the screen, its update
+// starts with the input sampling, its drawing follows the update, and the
+// headless session marks its end after the present.
+enum class FramePhase { Begin, Update, Draw, End };
+// When set, called each time a frame enters a phase (nullptr: none).
+void SetFramePhaseHook(void (*hook)(FramePhase));
+// Calls the hook, when one is set.
+void EnterFramePhase(FramePhase phase);
+
 enum class FrameEnd { Present, Stop };
 // Runs one frame up to (not including) the present: messages, clear, input,
 // the current scene. Returns Stop when the loop must end without presenting

@@ -160,8 +160,6 @@ int InitWindowBackend() {
     std::fprintf(stderr, "platform: cannot create a renderer: %s\n", SDL_GetError());
     return -1;
   }
-  SDL_RendererInfo info;
-  st.softwareRenderer = SDL_GetRendererInfo(st.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   st.backTarget =
       SDL_CreateTexture(st.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
   if (!st.backTarget) {
@@ -190,7 +188,6 @@ int InitHeadlessBackend() {
   if (!st.backSurface) return -1;
   st.renderer = SDL_CreateSoftwareRenderer(st.backSurface);
   if (!st.renderer) return -1;
-  st.softwareRenderer = true;
   return 0;
 }
 

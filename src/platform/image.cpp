@@ -5,19 +5,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/blit.h"
 #include "platform/internal.h"
 
 namespace plat {
 namespace detail {
 
-void ApplyDrawState(SDL_Texture* texture, AppliedDrawState* applied, bool nearest, bool opaque, bool tinted) {
+void ApplyDrawState(SDL_Texture* texture, AppliedDrawState* applied, bool nearest, bool opaque) {
   const auto& st = S();
   const Uint8 alpha = static_cast<Uint8>(st.blendMode == BlendAlpha ? st.blendParam : 255);
-  const Uint8 r = static_cast<Uint8>(tinted ? 255 : st.bright[0]), g = static_cast<Uint8>(tinted ? 255 : st.bright[1]),
-              b = static_cast<Uint8>(tinted ? 255 : st.bright[2]);
+  const Uint8 r = static_cast<Uint8>(st.bright[0]), g = static_cast<Uint8>(st.bright[1]),
+              b = static_cast<Uint8>(st.bright[2]);
   const SDL_ScaleMode scale = !nearest && st.filter == FilterBilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
   // Pictures always keep their own alpha; "no blend" means full opacity.
-  const SDL_BlendMode blend = opaque && alpha == 255 && st.opaqueCopy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  const SDL_BlendMode blend = opaque && alpha == 255 && st.shortcuts ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   AppliedDrawState& a = *applied;
   if (!a.valid) {
     SDL_SetTextureBlendMode(texture, blend);
@@ -59,18 +60,156 @@ void RecordDraw(headless::DrawCall call) {
   st.drawLog.push_back(std::move(call));
 }
 
-void ReleaseTinted() {
+void ReleaseScaled() {
   auto& st = S();
-  for (auto& [key, t] : st.tinted) {
-    if (t.texture) SDL_DestroyTexture(t.texture);
+  st.scaled.clear();
+  st.scaledBytes = 0;
+}
+
+SDL_Texture* TextureFromPixels(const std::vector<Uint32>& argb, int w, int h) {
+  if (argb.empty() || !S().renderer) return nullptr;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32*>(argb.data()), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return nullptr;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(S().renderer, surface);
+  SDL_FreeSurface(surface);
+  return texture;
+}
+
+bool OwnDrawing() {
+  const auto& st = S();
+  return st.shortcuts && st.backSurface != nullptr;
+}
+
+int SdlMixRows(const PixelMix& mix, const std::uint32_t* src, int srcW, int srcH, std::uint32_t* dst, int dstW,
+               int dstH) {
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(src), srcW, srcH, 32, srcW * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(dst, dstW, dstH, 32, dstW * 4, SDL_PIXELFORMAT_ARGB8888);
+  int rc = -1;
+  if (from && to) {
+    SDL_SetSurfaceBlendMode(from, mix.rule == PixelRule::Copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceColorMod(from, mix.r, mix.g, mix.b);
+    SDL_SetSurfaceAlphaMod(from, mix.a);
+    rc = srcW == dstW && srcH == dstH ? SDL_BlitSurface(from, nullptr, to, nullptr)
+                                      : SDL_BlitScaled(from, nullptr, to, nullptr);
   }
-  st.tinted.clear();
-  st.tintedBytes = 0;
+  SDL_FreeSurface(from);
+  SDL_FreeSurface(to);
+  return rc;
+}
+
+namespace {
+
+// Scaled copies are dropped all at once past this size; a scene uses a
+// few sizes of each picture, so the set is rebuilt within a frame.
+constexpr std::size_t kScaledBudgetBytes = 24u << 20;
+
+bool Inside(const SDL_Rect& r, const SDL_Rect& area) {
+  return r.x >= area.x && r.y >= area.y && r.x + r.w <= area.x + area.w && r.y + r.h <= area.y + area.h;
+}
+
+// The source rectangle scaled to w x h as the software renderer scales it
+// before blending: nearest samples at (i + 1/2) steps of 16.16 fixed point,
+// bilinear by SDL's own stretch. Pictures with a number are kept.
+const Uint32* ScaledPixels(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, int w, int h, bool linear,
+                           int picture, std::vector<Uint32>& scratch) {
+  auto& st = S();
+  const ScaledKey key{picture, src.x, src.y, src.w, src.h, w, h, linear};
+  if (picture >= 0) {
+    if (auto it = st.scaled.find(key); it != st.scaled.end()) return it->second.data();
+  }
+  std::vector<Uint32> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  if (linear) {
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32*>(pixels), pitch, height, 32, pitch * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(out.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    const bool ok = from && to && SDL_SoftStretchLinear(from, &src, to, nullptr) == 0;
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    if (!ok) return nullptr;
+  } else {
+    const Uint32 incy = (static_cast<Uint32>(src.h) << 16) / static_cast<Uint32>(h);
+    const Uint32 incx = (static_cast<Uint32>(src.w) << 16) / static_cast<Uint32>(w);
+    Uint32 posy = incy / 2;
+    for (int y = 0; y < h; ++y, posy += incy) {
+      const Uint32* row = pixels + static_cast<std::ptrdiff_t>(src.y + static_cast<int>(posy >> 16)) * pitch + src.x;
+      Uint32* to = out.data() + static_cast<std::ptrdiff_t>(y) * w;
+      Uint32 posx = incx / 2;
+      for (int x = 0; x < w; ++x, posx += incx) to[x] = row[posx >> 16];
+    }
+  }
+  if (picture < 0) {
+    scratch.swap(out);
+    return scratch.data();
+  }
+  const std::size_t bytes = out.size() * sizeof(Uint32);
+  if (st.scaledBytes + bytes > kScaledBudgetBytes) ReleaseScaled();
+  st.scaledBytes += bytes;
+  return st.scaled.emplace(key, std::move(out)).first->second.data();
+}
+
+}  // namespace
+
+// What the software renderer does with a copy (SDL 2.26, a 32-bit ARGB
+// texture on the 32-bit ARGB back buffer), which this follows step by step:
+//  - Every picture is drawn with blending; modulation is on for a channel
+//    whose brightness or alpha is below 255.
+//  - Unscaled: the picture is blitted, clipped to the clip rectangle. With no
+//    modulation the pixel-alpha blitter does it, else the generic one.
+//  - Scaled, wholly inside the screen: scaled and blitted in one pass by the
+//    generic blitter (nearest), or stretched into a scratch picture by SDL's
+//    bilinear stretch and that blitted unscaled (bilinear). A clip rectangle
+//    that cuts such a picture makes SDL recompute the source rectangle, which
+//    is left to SDL.
+//  - Scaled, reaching past the screen's edge: stretched whole into a scratch
+//    picture (nearest or bilinear) and that blitted unscaled, clipped.
+bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, const SDL_Rect& dst, bool nearest,
+             bool opaque, int picture) {
+  auto& st = S();
+  if (!pixels || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return false;
+  const SDL_Rect screen{0, 0, st.backSurface->w, st.backSurface->h};
+  SDL_Rect clip = screen;
+  if (st.clipOn && !SDL_IntersectRect(&st.clip, &screen, &clip)) return false;
+  const Uint8 alpha = static_cast<Uint8>(st.blendMode == BlendAlpha ? st.blendParam : 255);
+  const Uint8 r = static_cast<Uint8>(st.bright[0]), g = static_cast<Uint8>(st.bright[1]),
+              b = static_cast<Uint8>(st.bright[2]);
+  const bool modulated = alpha != 255 || r != 255 || g != 255 || b != 255;
+  PixelMix mix{modulated ? PixelRule::Blend : PixelRule::PixelAlpha, r, g, b, alpha};
+
+  const Uint32* from = pixels;
+  int fromPitch = pitch;
+  SDL_Rect area = src;  // the source pixels laid over dst
+  std::vector<Uint32> scratch;
+  if (dst.w != src.w || dst.h != src.h) {
+    const bool linear = !nearest && st.filter == FilterBilinear;
+    const bool inside = Inside(dst, screen);
+    if (inside && !Inside(dst, clip)) return false;
+    from = ScaledPixels(pixels, pitch, height, src, dst.w, dst.h, linear, picture, scratch);
+    if (!from) return false;
+    fromPitch = dst.w;
+    area = SDL_Rect{0, 0, dst.w, dst.h};
+    // Scaled in one pass, the generic blitter blends even without modulation.
+    if (inside && !linear) mix.rule = PixelRule::Blend;
+  }
+  // An opaque picture without alpha modulation keeps its alpha of 255: the
+  // blend then reduces to the modulation, or to a copy.
+  if (opaque && alpha == 255)
+    mix.rule = mix.rule == PixelRule::PixelAlpha || !modulated ? PixelRule::Copy : PixelRule::Modulate;
+
+  SDL_Rect part;
+  if (!SDL_IntersectRect(&dst, &clip, &part)) return true;
+  auto* screenPixels = static_cast<Uint32*>(st.backSurface->pixels);
+  const int screenPitch = st.backSurface->pitch / 4;
+  MixRows(mix, from + static_cast<std::ptrdiff_t>(area.y + part.y - dst.y) * fromPitch + (area.x + part.x - dst.x),
+          fromPitch, screenPixels + static_cast<std::ptrdiff_t>(part.y) * screenPitch + part.x, screenPitch, part.w,
+          part.h);
+  return true;
 }
 
 void ReleaseImages() {
   auto& st = S();
-  ReleaseTinted();
+  ReleaseScaled();
   for (Texture& t : st.textures) {
     if (t.texture) SDL_DestroyTexture(t.texture);
   }
@@ -156,16 +295,18 @@ int TextureFor(const char* path) {
       surface = converted;
     }
   }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(st.renderer, surface);
+  // The headless back buffer is drawn by our own loops from the pixels
+  // kept here; the window's renderer gets a texture.
+  const bool own = st.backSurface != nullptr;
+  SDL_Texture* texture = own ? nullptr : SDL_CreateTextureFromSurface(st.renderer, surface);
   const int w = surface->w, h = surface->h;
-  // The alpha plane finds blank and opaque cuts; the pixels themselves are
-  // kept only where tinted copies are made from them.
+  // The alpha plane finds blank and opaque cuts.
   std::vector<Uint32> argb = ArgbPixels(surface);
   SDL_FreeSurface(surface);
   std::vector<std::uint8_t> alpha(argb.size());
   std::transform(argb.begin(), argb.end(), alpha.begin(), [](Uint32 p) { return static_cast<std::uint8_t>(p >> 24); });
-  if (!st.softwareRenderer) std::vector<Uint32>().swap(argb);
-  if (!texture) return -1;
+  if (!own) std::vector<Uint32>().swap(argb);
+  if (own ? argb.empty() : !texture) return -1;
   st.textures.push_back(detail::Texture{texture, {}, w, h, std::move(alpha), std::move(argb)});
   const int index = static_cast<int>(st.textures.size()) - 1;
   st.textureByPath.emplace(path, index);
@@ -194,72 +335,22 @@ bool OffScreen(const SDL_Rect& dst) {
   return dst.x >= kScreenWidth || dst.y >= kScreenHeight || dst.x + dst.w <= 0 || dst.y + dst.h <= 0;
 }
 
-// Tinted copies are dropped all at once when they pass this size; the scenes
-// use a handful of brightness levels, so the set is rebuilt within a frame.
-constexpr std::size_t kTintedBudgetBytes = 48u << 20;
-
-// A copy of the picture for the software renderer, made on first use: with
-// the current brightness multiplied in (its colour modulation is the
-// slowest of its blitters), and without alpha channel when an opaque picture
-// is drawn see-through (a copy without alpha takes its fast whole-picture
-// alpha blend). Null when neither applies, the renderer draws on the GPU, or
-// the copy cannot be made.
-detail::TintedImage* TintedFor(ImageHandle handle, const detail::Image& img) {
-  auto& st = S();
-  const int r = st.bright[0], g = st.bright[1], b = st.bright[2];
-  const bool tint = r != 255 || g != 255 || b != 255;
-  const bool solid = img.opaque && st.blendMode == BlendAlpha && st.blendParam < 255;
-  if (!st.softwareRenderer || !st.tintInMemory || (!tint && !solid)) return nullptr;
-  const detail::Texture& tex = st.textures[static_cast<std::size_t>(img.texture)];
-  if (tex.argb.empty()) return nullptr;
-  const std::uint64_t key = static_cast<std::uint64_t>(handle) << 25 | static_cast<std::uint64_t>(solid) << 24 |
-                            static_cast<std::uint64_t>(r) << 16 | static_cast<std::uint64_t>(g) << 8 |
-                            static_cast<std::uint64_t>(b);
-  if (auto it = st.tinted.find(key); it != st.tinted.end()) return &it->second;
-  const std::size_t bytes = static_cast<std::size_t>(img.src.w) * static_cast<std::size_t>(img.src.h) * 4;
-  if (st.tintedBytes + bytes > kTintedBudgetBytes) detail::ReleaseTinted();
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, img.src.w, img.src.h, 32,
-                                                        solid ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) return nullptr;
-  // The same arithmetic as the renderer's colour modulation, so a tinted
-  // copy drawn at full opacity gives the very pixels a modulated draw gives.
-  for (int y = 0; y < img.src.h; ++y) {
-    auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
-    const Uint32* in = tex.argb.data() + static_cast<std::size_t>(img.src.y + y) * tex.width + img.src.x;
-    for (int x = 0; x < img.src.w; ++x) {
-      const Uint32 p = in[x];
-      const Uint32 pr = ((p >> 16) & 0xFF) * static_cast<Uint32>(r) / 255;
-      const Uint32 pg = ((p >> 8) & 0xFF) * static_cast<Uint32>(g) / 255;
-      const Uint32 pb = (p & 0xFF) * static_cast<Uint32>(b) / 255;
-      out[x] = (p & 0xFF000000u) | pr << 16 | pg << 8 | pb;
-    }
-  }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(st.renderer, surface);
-  SDL_FreeSurface(surface);
-  if (!texture) return nullptr;
-  st.tintedBytes += bytes;
-  return &st.tinted.emplace(key, detail::TintedImage{texture, {}}).first->second;
-}
-
-// Hands the picture (or its tinted copy) its draw state and copies it.
-int Copy(ImageHandle handle, const detail::Image* img, const SDL_Rect& dst, SDL_RendererFlip flip) {
+// Hands the picture its draw state and copies it, with our own loops where
+// they give the bytes SDL gives, else through SDL.
+int Copy(const detail::Image* img, const SDL_Rect& dst, SDL_RendererFlip flip) {
   auto& st = S();
   if (img->blank || st.drawCovered || OffScreen(dst)) return 0;
-  SDL_Texture* texture = nullptr;
-  const SDL_Rect* src = &img->src;
-  const SDL_Rect whole{0, 0, img->src.w, img->src.h};
-  if (detail::TintedImage* tinted = TintedFor(handle, *img)) {
-    texture = tinted->texture;
-    src = &whole;
-    detail::ApplyDrawState(texture, &tinted->applied, false, img->opaque, true);
-  } else {
-    detail::Texture& tex = st.textures[static_cast<std::size_t>(img->texture)];
-    texture = tex.texture;
-    detail::ApplyDrawState(texture, &tex.applied, false, img->opaque);
+  detail::Texture& tex = st.textures[static_cast<std::size_t>(img->texture)];
+  if (flip == SDL_FLIP_NONE && detail::OwnDrawing() &&
+      detail::DrawOwn(tex.argb.data(), tex.width, tex.height, img->src, dst, false, img->opaque, img->texture)) {
+    return 0;
   }
-  const int rc = flip == SDL_FLIP_NONE ? SDL_RenderCopy(st.renderer, texture, src, &dst)
-                                       : SDL_RenderCopyEx(st.renderer, texture, src, &dst, 0.0, nullptr, flip);
+  if (!tex.texture) tex.texture = detail::TextureFromPixels(tex.argb, tex.width, tex.height);
+  if (!tex.texture) return -1;
+  detail::ApplyDrawState(tex.texture, &tex.applied, false, img->opaque);
+  const int rc = flip == SDL_FLIP_NONE
+                     ? SDL_RenderCopy(st.renderer, tex.texture, &img->src, &dst)
+                     : SDL_RenderCopyEx(st.renderer, tex.texture, &img->src, &dst, 0.0, nullptr, flip);
   return rc == 0 ? 0 : -1;
 }
 
@@ -303,7 +394,7 @@ int DrawImage(int x, int y, ImageHandle handle, int transparent) {
   if (!img || !detail::Drawable()) return -1;
   detail::RecordDraw(headless::DrawCall{headless::DrawCall::Image, handle, static_cast<float>(x), static_cast<float>(y),
                                         static_cast<float>(x + img->src.w), static_cast<float>(y + img->src.h)});
-  return Copy(handle, img, SDL_Rect{x, y, img->src.w, img->src.h}, SDL_FLIP_NONE);
+  return Copy(img, SDL_Rect{x, y, img->src.w, img->src.h}, SDL_FLIP_NONE);
 }
 
 int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle, int transparent) {
@@ -322,7 +413,7 @@ int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle,
     flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_VERTICAL);
   }
   if (r == l || b == t) return 0;
-  return Copy(handle, img, SDL_Rect{l, t, r - l, b - t}, flip);
+  return Copy(img, SDL_Rect{l, t, r - l, b - t}, flip);
 }
 
 bool ImageOpaque(ImageHandle handle) {
@@ -332,9 +423,7 @@ bool ImageOpaque(ImageHandle handle) {
 
 void SetDrawCovered(int covered) { S().drawCovered = covered != 0; }
 
-void SetOpaqueCopy(int on) { S().opaqueCopy = on != 0; }
-
-void SetTintInMemory(int on) { S().tintInMemory = on != 0; }
+void SetDrawShortcuts(int on) { S().shortcuts = on != 0; }
 
 void SetBlend(int mode, int param) {
   auto& st = S();

@@ -29,19 +29,14 @@ struct AppliedDrawState {
 };
 
 struct Texture {
+  // Where the layer draws pictures itself (the headless back buffer) the
+  // SDL texture is made only when a draw needs SDL after all.
   SDL_Texture* texture = nullptr;
   AppliedDrawState applied;
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> alpha;  // width x height, to find blank cells
-  std::vector<Uint32> argb;         // the pixels, kept only where pictures are tinted in memory
-};
-
-// A picture with its brightness multiplied in, for the software renderer
-// (whose colour modulation runs per pixel through its slowest blitters).
-struct TintedImage {
-  SDL_Texture* texture = nullptr;
-  AppliedDrawState applied;
+  std::vector<std::uint8_t> alpha;  // width x height, to find blank and opaque cuts
+  std::vector<Uint32> argb;         // the pixels, kept where the layer draws pictures itself
 };
 
 struct Image {
@@ -78,11 +73,28 @@ struct TextKey {
 };
 
 struct TextEntry {
-  SDL_Texture* texture = nullptr;
+  SDL_Texture* texture = nullptr;  // made on first use where the layer draws text itself
   AppliedDrawState applied;
+  std::vector<Uint32> argb;  // the rendered text, kept where the layer draws text itself
   int width = 0, height = 0;
   int offset = 0;  // the texture's top-left is (x - offset, y - offset)
   std::list<TextKey>::iterator lru;
+};
+
+// A picture (texture number), its source rectangle, the size it is scaled
+// to and the filter.
+struct ScaledKey {
+  int picture, x, y, w, h, toW, toH;
+  bool linear;
+  bool operator==(const ScaledKey&) const = default;
+};
+struct ScaledKeyHash {
+  std::size_t operator()(const ScaledKey& k) const {
+    std::size_t h = static_cast<std::size_t>(k.picture);
+    for (int v : {k.x, k.y, k.w, k.h, k.toW, k.toH, static_cast<int>(k.linear)})
+      h = h * 1000003u ^ static_cast<std::size_t>(v);
+    return h;
+  }
 };
 
 struct Voice {
@@ -135,16 +147,16 @@ struct State {
   int filter = FilterNearest;
   bool clipOn = false;
   SDL_Rect clip{};
-  bool drawCovered = false;       // image draws are logged but not rasterised
-  bool opaqueCopy = true;         // opaque pictures at full opacity are copied, not blended
-  bool softwareRenderer = false;  // the renderer draws in memory on the CPU
-  bool tintInMemory = true;       // darkened pictures are drawn from tinted copies there
+  bool drawCovered = false;  // image draws are logged but not rasterised
+  bool shortcuts = true;     // own pixel loops and opaque copies (see SetDrawShortcuts)
 
   std::vector<Texture> textures;
   std::unordered_map<std::string, int> textureByPath;
   std::vector<Image> images;
-  std::unordered_map<std::uint64_t, TintedImage> tinted;  // by image handle and brightness
-  std::size_t tintedBytes = 0;
+  // Pictures scaled to a size, as the software renderer scales them before
+  // it blends.
+  std::unordered_map<ScaledKey, std::vector<Uint32>, ScaledKeyHash> scaled;
+  std::size_t scaledBytes = 0;
 
   std::vector<RegisteredFont> registeredFonts;
   std::vector<Font> fonts;
@@ -179,11 +191,21 @@ bool Drawable();
 // An opaque picture (every pixel of its cut at full alpha) drawn at full
 // opacity is copied without blending: the result is the same, the copy is
 // several times cheaper on the software renderer.
-// A tinted copy already carries the brightness: `tinted` draws it unmodulated.
-void ApplyDrawState(SDL_Texture* texture, AppliedDrawState* applied, bool nearest = false, bool opaque = false,
-                    bool tinted = false);
+void ApplyDrawState(SDL_Texture* texture, AppliedDrawState* applied, bool nearest = false, bool opaque = false);
 void RecordDraw(headless::DrawCall call);
-void ReleaseTinted();
+// Whether the layer draws pictures into the back buffer with its own pixel
+// loops (the headless backend, with the shortcuts on).
+bool OwnDrawing();
+// Draws the src rectangle of ARGB pixels (pitch in pixels, `height` rows)
+// into dst with the current draw state, with the layer's own loops giving
+// the bytes the software renderer gives; false when the draw must go
+// through SDL (a scaled picture cut by the clip rectangle). `picture` names
+// the pixels for the cache of scaled copies (-1: not cached).
+bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, const SDL_Rect& dst, bool nearest,
+             bool opaque, int picture);
+// An SDL texture holding ARGB pixels (for draws that need SDL).
+SDL_Texture* TextureFromPixels(const std::vector<Uint32>& argb, int w, int h);
+void ReleaseScaled();
 
 // Reports a problem with a file on the debug console. Paths are UTF-8 and the
 // console takes Shift-JIS, so the path is converted first.

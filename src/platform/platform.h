@@ -229,13 +229,12 @@ bool ImageOpaque(ImageHandle handle);
 // as usual but leave the screen alone: for pictures the caller knows a later
 // opaque picture covers. Off again at Init.
 void SetDrawCovered(int covered);
-// Opaque pictures drawn at full opacity are copied without blending (on by
-// default; off only to compare the two ways of drawing).
-void SetOpaqueCopy(int on);
-// On a software renderer, pictures drawn darker than full brightness are
-// drawn from copies with the brightness multiplied in (on by default; off
-// only to compare the two ways of drawing).
-void SetTintInMemory(int on);
+// The layer's drawing shortcuts: opaque pictures drawn at full opacity are
+// copied without blending, and the headless back buffer is drawn by the
+// layer's own pixel loops, which give the very bytes of SDL's software
+// renderer. On by default; off draws every picture and text plainly through
+// SDL, to compare the two.
+void SetDrawShortcuts(int on);
 
 // Blend mode for later drawing: BlendNone draws at full opacity, BlendAlpha
 // multiplies the picture's alpha by param / 255.

@@ -148,8 +148,7 @@ const detail::RegisteredFont* FallbackFace() {
 }
 
 TTF_Font* OpenAt(const detail::RegisteredFont& face, int pointSize) {
-  return TTF_OpenFontRW(SDL_RWFromConstMem(face.bytes->data(), static_cast<int>(face.bytes->size())), 1,
-                        pointSize);
+  return TTF_OpenFontRW(SDL_RWFromConstMem(face.bytes->data(), static_cast<int>(face.bytes->size())), 1, pointSize);
 }
 
 const detail::Font* GetFont(FontHandle handle) {
@@ -161,8 +160,8 @@ const detail::Font* GetFont(FontHandle handle) {
 
 SDL_Surface* RenderRaw(TTF_Font* font, const std::string& utf8, Color c, bool antialias) {
   const SDL_Color col{static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8), static_cast<Uint8>(c), 255};
-  SDL_Surface* s = antialias ? TTF_RenderUTF8_Blended(font, utf8.c_str(), col)
-                             : TTF_RenderUTF8_Solid(font, utf8.c_str(), col);
+  SDL_Surface* s =
+      antialias ? TTF_RenderUTF8_Blended(font, utf8.c_str(), col) : TTF_RenderUTF8_Solid(font, utf8.c_str(), col);
   if (!s) return nullptr;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);
@@ -170,8 +169,8 @@ SDL_Surface* RenderRaw(TTF_Font* font, const std::string& utf8, Color c, bool an
 }
 
 // The cache entry of a text, rendering it when it is not cached.
-detail::TextEntry* CachedText(FontHandle handle, const detail::Font& font, const std::string& sjis,
-                              Color color, Color edgeColor) {
+detail::TextEntry* CachedText(FontHandle handle, const detail::Font& font, const std::string& sjis, Color color,
+                              Color edgeColor) {
   auto& st = S();
   const bool hasEdge = font.edge != nullptr;
   detail::TextKey key{handle, color, hasEdge ? edgeColor : 0, sjis};
@@ -197,20 +196,30 @@ detail::TextEntry* CachedText(FontHandle handle, const detail::Font& font, const
       body = edge;
     }
   }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(st.renderer, body);
   detail::TextEntry entry;
-  entry.texture = texture;
   entry.width = body->w;
   entry.height = body->h;
   entry.offset = offset;
+  // The headless back buffer draws text from its pixels; the window's
+  // renderer from a texture.
+  if (st.backSurface) {
+    entry.argb.resize(static_cast<std::size_t>(body->w) * static_cast<std::size_t>(body->h));
+    for (int y = 0; y < body->h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(body->pixels) +
+                                                        static_cast<std::ptrdiff_t>(y) * body->pitch);
+      std::copy(row, row + body->w, entry.argb.begin() + static_cast<std::ptrdiff_t>(y) * body->w);
+    }
+  } else {
+    entry.texture = SDL_CreateTextureFromSurface(st.renderer, body);
+  }
   SDL_FreeSurface(body);
-  if (!texture) return nullptr;
+  if (!entry.texture && entry.argb.empty()) return nullptr;
   ++st.textRenders;
 
   if (st.textCache.size() >= detail::kTextCacheLimit && !st.textLru.empty()) {
     auto old = st.textCache.find(st.textLru.back());
     if (old != st.textCache.end()) {
-      SDL_DestroyTexture(old->second.texture);
+      if (old->second.texture) SDL_DestroyTexture(old->second.texture);
       st.textCache.erase(old);
     }
     st.textLru.pop_back();
@@ -339,14 +348,18 @@ std::string FontFamily(FontHandle font) {
 int DrawText(int x, int y, const char* sjis, Color color, FontHandle font, Color edgeColor) {
   const detail::Font* f = GetFont(font);
   if (!f || !sjis || !detail::Drawable()) return -1;
-  detail::RecordDraw(headless::DrawCall{headless::DrawCall::Text, font, static_cast<float>(x),
-                                        static_cast<float>(y), static_cast<float>(x), static_cast<float>(y),
-                                        sjis, color});
+  detail::RecordDraw(headless::DrawCall{headless::DrawCall::Text, font, static_cast<float>(x), static_cast<float>(y),
+                                        static_cast<float>(x), static_cast<float>(y), sjis, color});
   if (!*sjis) return 0;
   detail::TextEntry* e = CachedText(font, *f, sjis, color, edgeColor);
   if (!e) return 0;
-  detail::ApplyDrawState(e->texture, &e->applied, true);
   const SDL_Rect dst{x - e->offset, y - e->offset, e->width, e->height};
+  const SDL_Rect whole{0, 0, e->width, e->height};
+  if (detail::OwnDrawing() && detail::DrawOwn(e->argb.data(), e->width, e->height, whole, dst, true, false, -1))
+    return 0;
+  if (!e->texture) e->texture = detail::TextureFromPixels(e->argb, e->width, e->height);
+  if (!e->texture) return -1;
+  detail::ApplyDrawState(e->texture, &e->applied, true);
   return SDL_RenderCopy(S().renderer, e->texture, nullptr, &dst) == 0 ? 0 : -1;
 }
 
@@ -376,7 +389,9 @@ namespace detail {
 
 void ReleaseText() {
   auto& st = S();
-  for (auto& [key, entry] : st.textCache) SDL_DestroyTexture(entry.texture);
+  for (auto& [key, entry] : st.textCache) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+  }
   st.textCache.clear();
   st.textLru.clear();
   for (Font& f : st.fonts) {

@@ -152,11 +152,11 @@ TEST_F(ImageTest, ScreenshotAndClearAfterShutdown) {
   EXPECT_EQ(plat::ProcessMessages(), 0);
 }
 
-// The software renderer copies opaque pictures without blending and draws
-// darkened or see-through opaque pictures from prepared copies. Every draw
-// state must give the picture the plain way of drawing gives, up to the
-// rounding of a blend (a level or two).
-TEST_F(ImageTest, PreparedCopiesDrawWhatThePlainWayDraws) {
+// With the shortcuts on, opaque pictures are copied without blending and
+// the back buffer is drawn by the layer's own loops. Every draw state, every
+// placement (inside the screen, across its edge, cut by the clip rectangle)
+// and text must give the very bytes of the plain drawing through SDL.
+TEST_F(ImageTest, ShortcutsDrawTheBytesOfThePlainDrawing) {
   // A patterned opaque cut next to one with graded alpha, on a patterned
   // background so that blending shows.
   Picture sheet(32, 16, 0);
@@ -169,59 +169,86 @@ TEST_F(ImageTest, PreparedCopiesDrawWhatThePlainWayDraws) {
     }
   }
   vsptest::WritePng("sheet.png", sheet);
-  vsptest::WritePng("back.png", Picture(64, 64, 0xFF3070B0));
+  Picture back(64, 64, 0);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      back.Set(x, y,
+               0xFF000000u | static_cast<std::uint32_t>(x * 4) << 16 | 0x7000u | static_cast<std::uint32_t>(y * 4));
+  vsptest::WritePng("back.png", back);
   plat::ImageHandle cuts[2];
   ASSERT_EQ(plat::LoadCutImage("sheet.png", 2, 2, 1, 16, 16, cuts), 0);
-  const plat::ImageHandle back = plat::LoadImage("back.png");
-  ASSERT_GE(back, 0);
+  const plat::ImageHandle backdrop = plat::LoadImage("back.png");
+  ASSERT_GE(backdrop, 0);
   ASSERT_TRUE(plat::ImageOpaque(cuts[0]));
   ASSERT_FALSE(plat::ImageOpaque(cuts[1]));
+  // Text over it too, when a font is there.
+  const std::string fontFile = vsptest::SystemFont("kiloji");
+  if (!fontFile.empty()) {
+    const auto bytes = vsptest::ReadFile(fontFile);
+    plat::RegisterFontMemory(bytes.data(), bytes.size());
+  }
+  const int font = fontFile.empty() ? -1 : plat::CreateFont("kiloji", 20, 7, plat::FontAntialiasEdge);
 
   struct Case {
     int alpha;  // 255: BlendNone
     int r, g, b;
     float scale;  // negative: mirrored
     int filter;
+    int dx, dy;  // moved from the slot's corner (negative: across the screen's edge)
+    bool clip;   // a clip rectangle cutting the picture
   } cases[] = {
-      {255, 255, 255, 255, 1.0f, plat::FilterNearest},  {255, 175, 175, 175, 1.0f, plat::FilterNearest},
-      {255, 45, 45, 45, 1.5f, plat::FilterNearest},     {80, 255, 255, 255, 1.0f, plat::FilterNearest},
-      {200, 175, 175, 175, 1.5f, plat::FilterNearest},  {150, 255, 128, 0, -1.0f, plat::FilterNearest},
-      {255, 160, 160, 160, 1.5f, plat::FilterBilinear}, {80, 255, 255, 255, 2.0f, plat::FilterBilinear},
+      {255, 255, 255, 255, 1.0f, plat::FilterNearest, 4, 4, false},
+      {255, 175, 175, 175, 1.0f, plat::FilterNearest, 4, 4, false},
+      {255, 45, 45, 45, 1.5f, plat::FilterNearest, 4, 4, false},
+      {80, 255, 255, 255, 1.0f, plat::FilterNearest, 4, 4, false},
+      {200, 175, 175, 175, 1.5f, plat::FilterNearest, 4, 4, false},
+      {150, 255, 128, 0, -1.0f, plat::FilterNearest, 4, 4, false},
+      {255, 160, 160, 160, 1.5f, plat::FilterBilinear, 4, 4, false},
+      {80, 255, 255, 255, 2.0f, plat::FilterBilinear, 4, 4, false},
+      {255, 255, 255, 255, 1.25f, plat::FilterBilinear, 4, 4, false},
+      {145, 255, 255, 255, 1.0f, plat::FilterNearest, 4, 4, true},
+      {255, 120, 120, 120, 1.0f, plat::FilterNearest, 4, 4, true},
+      {255, 255, 255, 255, 2.0f, plat::FilterNearest, 4, 4, true},
+      {200, 175, 175, 175, 1.5f, plat::FilterBilinear, 4, 4, true},
+      {255, 255, 255, 255, 2.0f, plat::FilterNearest, -9, 4, false},
+      {150, 175, 175, 175, 0.5f, plat::FilterNearest, 4, -3, false},
+      {255, 255, 255, 255, 3.0f, plat::FilterBilinear, -20, -5, false},
   };
-  auto draw = [&](bool prepared) {
-    plat::SetOpaqueCopy(prepared);
-    plat::SetTintInMemory(prepared);
+  auto draw = [&](bool shortcuts) {
+    plat::SetDrawShortcuts(shortcuts);
     plat::ClearScreen();
     int slot = 0;
     for (const Case& c : cases) {
       for (plat::ImageHandle cut : cuts) {
+        // Slots along the left and top edges let pictures reach across them.
         const int x = slot % 10 * 64, y = slot / 10 * 64;
         ++slot;
         plat::SetBlend(plat::BlendNone, 0);
         plat::SetBrightness(255, 255, 255);
         plat::SetFilter(plat::FilterNearest);
-        plat::DrawImage(x, y, back, 1);
+        plat::ResetClip();
+        plat::DrawImage(x, y, backdrop, 1);
         plat::SetBlend(c.alpha == 255 ? plat::BlendNone : plat::BlendAlpha, c.alpha);
         plat::SetBrightness(c.r, c.g, c.b);
         plat::SetFilter(c.filter);
-        const float w = 16.0f * c.scale, left = x + 4.0f + (w < 0 ? -w : 0), top = y + 4.0f;
+        if (c.clip) plat::SetClip(x + 7, y + 6, x + 19, y + 30);
+        const float w = 16.0f * c.scale, left = (c.dx < 0 ? c.dx : x + c.dx) + (w < 0 ? -w : 0.0f);
+        const float top = c.dy < 0 ? c.dy : y + c.dy;
         plat::DrawImageStretch(left, top, left + w, top + (w < 0 ? -w : w), cut, 1);
+        if (font >= 0) plat::DrawText(x + 30, y + 20, "Ab", plat::MakeColor(250, 200, 100), font);
       }
     }
+    plat::ResetClip();
     return Screen();
   };
   const auto plain = draw(false);
-  const auto prepared = draw(true);
-  plat::SetOpaqueCopy(1);
-  plat::SetTintInMemory(1);
-  ASSERT_EQ(plain.size(), prepared.size());
-  int worst = 0;
+  const auto fast = draw(true);
+  plat::SetDrawShortcuts(1);
+  ASSERT_EQ(plain.size(), fast.size());
   std::size_t where = 0;
-  for (std::size_t i = 0; i < plain.size(); ++i) {
-    const int d = std::abs(static_cast<int>(plain[i]) - static_cast<int>(prepared[i]));
-    if (d > worst) worst = d, where = i;
-  }
-  EXPECT_LE(worst, 2) << "at pixel " << where / 4 % plat::kScreenWidth << "," << where / 4 / plat::kScreenWidth;
+  while (where < plain.size() && plain[where] == fast[where]) ++where;
+  EXPECT_EQ(where, plain.size()) << "first difference at pixel " << where / 4 % plat::kScreenWidth << ","
+                                 << where / 4 / plat::kScreenWidth;
 }
 
 class DrawLogTest : public ImageTest {

@@ -199,11 +199,13 @@ bool AutoPlayer::Beat(const std::string& name, int budget, const std::function<b
     return false;
   }
   inBeat_ = true;
+  beat_ = name;
   beatFrames_ = 0;
   beatBudget_ = budget;
   failNote_.clear();
   const bool done = body() && ok_;
   inBeat_ = false;
+  beat_.clear();
   Release();
   results_.push_back({name, beatFrames_, budget, done});
   if (!done) {

@@ -81,6 +81,8 @@ class AutoPlayer {
   const std::vector<BeatResult>& results() const { return results_; }
   std::string Report() const;
   std::string failedBeat() const;
+  // The beat running now ("" between beats).
+  const std::string& currentBeat() const { return beat_; }
   int totalFrames() const { return total_; }
   // Deaths are failures unless a beat asks for them.
   void AllowDeath(bool allow) { allowDeath_ = allow; }
@@ -143,6 +145,7 @@ class AutoPlayer {
   bool inBeat_ = false;
   bool inWatch_ = false;
   bool allowDeath_ = false;
+  std::string beat_;
   int beatFrames_ = 0;
   int beatBudget_ = 0;
   int total_ = 0;

@@ -12,7 +12,7 @@
 #include "../support/temp_dir.h"
 #include "autoplayer.h"
 #include "frame/main_loop.h"
-#include "story_route.h"
+#include "playthroughs.h"
 
 namespace vsp::play {
 namespace {
@@ -45,23 +45,17 @@ class PlaythroughTest : public ::testing::Test {
 
 TEST_F(PlaythroughTest, EventsSkippedFromNewGameToTheRanking) {
   AutoPlayer p(*session_, "skip");
-  RouteOptions opt;
-  opt.skipEvents = true;
-  opt.giveUpEverything = true;
-  opt.fireRooms = false;
-  Check(p, PlayStory(p, opt, "skip"));
+  Check(p, PlayThrough(p, Playthrough::Skip));
   EXPECT_EQ(session_->loop().scene, SceneTitle);
 }
 
 TEST_F(PlaythroughTest, WholeStorySolvedFromNewGameToTheRanking) {
   AutoPlayer p(*session_, "solve");
-  RouteOptions opt;
-  opt.fireRooms = true;
-  opt.collect = true;
   // What she carries when the confrontation begins.
   int memos = 0, trophies = 0, diaries = 0, memosLeft = 0, trophiesLeft = 0;
   int menuMemos = -1, menuTrophies = -1, carriedMemos = 0, carriedTrophies = 0;
-  opt.afterBeat = [&](AutoPlayer& pl, const std::string& beat) {
+  PlaythroughHooks hooks;
+  hooks.beatDone = [&](const std::string& beat) {
     if (beat == "last checkpoint") {
       // The item menu counts the memos and trophies she carries.
       for (int v : Me().inventory) {
@@ -69,15 +63,8 @@ TEST_F(PlaythroughTest, WholeStorySolvedFromNewGameToTheRanking) {
         carriedMemos += v >= 200 && v <= 299;
         carriedTrophies += v == 300;
       }
-      ItemMenuState& m = G().rec.itemMenu;
-      if (!pl.Tap(kItems) || !Story().itemMenuOpen) return false;
-      menuMemos = m.memoCount;
-      menuTrophies = m.trophyCount;
-      for (int i = 0; i < 3 && Story().itemMenuOpen; ++i)
-        if (!pl.Tap(kJump)) return false;
-      return !Story().itemMenuOpen;
     }
-    if (beat != "to the confrontation") return true;
+    if (beat != "to the confrontation") return;
     for (int v : Me().inventory) {
       if (v == 0) break;
       memos += v >= 200 && v <= 299;
@@ -86,14 +73,17 @@ TEST_F(PlaythroughTest, WholeStorySolvedFromNewGameToTheRanking) {
     }
     for (int code = 200; code <= 299; ++code) memosLeft += static_cast<int>(FindCells('c', code).size());
     trophiesLeft = static_cast<int>(FindCells('c', 300).size());
-    return true;
+  };
+  hooks.itemMenuOpen = [&] {
+    menuMemos = G().rec.itemMenu.memoCount;
+    menuTrophies = G().rec.itemMenu.trophyCount;
   };
   const int trophiesBefore = G().rec.ranking.trophyTotal;
-  const bool done = PlayStory(p, opt, "solve");
+  const bool done = PlayThrough(p, Playthrough::Solve, hooks);
   Check(p, done);
   if (!done) return;
-  std::printf("memos %d, trophies %d, diaries %d; left in the house: %d memos, %d trophies\n", memos, trophies,
-              diaries, memosLeft, trophiesLeft);
+  std::printf("memos %d, trophies %d, diaries %d; left in the house: %d memos, %d trophies\n", memos, trophies, diaries,
+              memosLeft, trophiesLeft);
   // Every memo and trophy of the house lies on her way or a short detour
   // from it.
   EXPECT_GT(memos, 0);
@@ -110,9 +100,7 @@ TEST_F(PlaythroughTest, WholeStorySolvedFromNewGameToTheRanking) {
 
 TEST_F(PlaythroughTest, EveryPuzzleAndBothFireRoomsGivenUp) {
   AutoPlayer p(*session_, "giveup");
-  RouteOptions opt;
-  opt.giveUpEverything = true;
-  const bool done = PlayStory(p, opt, "giveup");
+  const bool done = PlayThrough(p, Playthrough::GiveUp);
   Check(p, done);
   if (!done) return;
   // Bars, lanterns, maze, wall walk and both fire rooms.
@@ -126,30 +114,10 @@ TEST_F(PlaythroughTest, EveryPuzzleAndBothFireRoomsGivenUp) {
 
 TEST_F(PlaythroughTest, DeathAndRetryAtEveryCheckpoint) {
   AutoPlayer p(*session_, "retry");
-  RouteOptions opt;
-  opt.giveUpEverything = true;
-  opt.skipEvents = true;
-  opt.fireRooms = false;
   int retries = 0;
-  opt.afterBeat = [&](AutoPlayer& pl, const std::string& beat) {
-    RouteOptions o = opt;
-    std::string death;
-    if (beat == "first checkpoint") {
-      o.guardTurrets = false;  // the corridor turret turns on him as he steps on its switch
-      death = "turret shot";
-    } else if (beat == "ghost walls") {
-      o.pushLever = false;  // the sinking ceiling reaches him
-      death = "falling ceiling";
-    } else if (beat == "down to B1F" || beat == "last checkpoint") {
-      death = "dark matter";
-    } else {
-      return true;
-    }
-    const bool done = pl.Beat(death + " and retry after " + beat, 4000, [&] { return DieAndRetry(pl, o); });
-    retries += done;
-    return done;
-  };
-  Check(p, PlayStory(p, opt, "retry"));
+  PlaythroughHooks hooks;
+  hooks.retried = [&](const std::string&) { ++retries; };
+  Check(p, PlayThrough(p, Playthrough::Retry, hooks));
   EXPECT_EQ(retries, 4);
 }
 
@@ -207,35 +175,21 @@ std::string FirstDifference(const StoryCheckpoint& a, const StoryCheckpoint& b) 
 
 TEST_F(PlaythroughTest, SaveInEverySlotReturnToMenuLoadAndFinish) {
   AutoPlayer p(*session_, "saves");
-  RouteOptions opt;
-  opt.giveUpEverything = true;
-  opt.skipEvents = true;
-  opt.fireRooms = false;
-  const std::vector<std::pair<std::string, int>> saves = {
-      {"first checkpoint", 1}, {"ghost walls", 2}, {"lantern puzzle", 3}, {"wall walk", 4}};
+  std::unique_ptr<SavedState> saved;
   std::vector<std::string> mismatches;
-  opt.afterBeat = [&](AutoPlayer& pl, const std::string& beat) {
-    for (const auto& [name, slot] : saves) {
-      if (name != beat) continue;
-      std::unique_ptr<SavedState> saved;
-      bool loadedEqual = false;
-      const bool done = pl.Beat("save and load slot " + std::to_string(slot), 600, [&] {
-        if (!pl.SaveInSlot(slot, [&] { saved = Snapshot(); })) return false;
-        if (!pl.ReturnToMenu()) return false;
-        return pl.LoadFromTitle(slot, [&] {
-          std::unique_ptr<SavedState> now = Snapshot();
-          std::string diff = FirstDifference(saved->live, now->live);
-          if (diff.empty()) diff = FirstDifference(saved->checkpoint, now->checkpoint);
-          if (!diff.empty()) mismatches.push_back("slot " + std::to_string(slot) + ": " + diff);
-          loadedEqual = diff.empty();
-        });
-      });
-      // Fion ran before the save; the loaded state keeps that.
-      return done && loadedEqual;
-    }
-    return true;
+  int loads = 0;
+  PlaythroughHooks hooks;
+  hooks.saved = [&](int) { saved = Snapshot(); };
+  // Fion ran before the save; the loaded state keeps that.
+  hooks.loaded = [&](int slot) {
+    ++loads;
+    std::unique_ptr<SavedState> now = Snapshot();
+    std::string diff = FirstDifference(saved->live, now->live);
+    if (diff.empty()) diff = FirstDifference(saved->checkpoint, now->checkpoint);
+    if (!diff.empty()) mismatches.push_back("slot " + std::to_string(slot) + ": " + diff);
   };
-  Check(p, PlayStory(p, opt, "saves"));
+  Check(p, PlayThrough(p, Playthrough::Saves, hooks));
+  EXPECT_EQ(loads, 4);
   EXPECT_TRUE(mismatches.empty()) << mismatches.front();
   for (int slot = 1; slot <= 4; ++slot) {
     const std::string file = ScratchDir::Read("data/save/save_data_" + std::to_string(slot) + ".dat");

@@ -1,8 +1,7 @@
 // The scene leaves out pictures that opaque pictures drawn later hide, and the
-// platform copies opaque pictures without blending: on the shipped map, every
-// view must come out byte for byte the same as drawn the plain way. Darkened
-// pictures drawn from tinted copies round their blending differently, by a
-// few levels at most.
+// platform draws with its own pixel loops and copies opaque pictures without
+// blending: on the shipped map, every view must come out byte for byte the
+// same as drawn the plain way.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -26,9 +25,8 @@ struct Scene {
   int anim;  // tile animation counter
 };
 
-// The ways of drawing compared: the plain way, the exact shortcuts, and all
-// shortcuts.
-enum class Way { Plain, Exact, Fast };
+// The ways of drawing compared: the plain way and with every shortcut.
+enum class Way { Plain, Fast };
 
 struct Shot {
   std::vector<std::uint8_t> pixels;
@@ -48,8 +46,7 @@ class DrawEquivalenceTest : public ::testing::Test {
   }
   void TearDown() override {
     SetSceneOcclusion(true);
-    plat::SetOpaqueCopy(1);
-    plat::SetTintInMemory(1);
+    plat::SetDrawShortcuts(1);
     plat::Shutdown();
   }
 
@@ -70,8 +67,7 @@ class DrawEquivalenceTest : public ::testing::Test {
     G().rec.sceneDraw.tileAnimCounter = sc.anim;
     plat::SeedRandom(7);
     SetSceneOcclusion(way != Way::Plain);
-    plat::SetOpaqueCopy(way != Way::Plain);
-    plat::SetTintInMemory(way == Way::Fast);
+    plat::SetDrawShortcuts(way != Way::Plain);
     plat::ClearScreen();
     DrawScene();
     Shot shot;
@@ -87,11 +83,10 @@ class DrawEquivalenceTest : public ::testing::Test {
            std::to_string(sc.zoom);
   }
 
-  // The first byte where two pictures differ by more than `tolerance`, or
-  // the size when none does.
-  static std::size_t FirstDifference(const Shot& a, const Shot& b, int tolerance) {
+  // The first byte where two pictures differ, or the size when none does.
+  static std::size_t FirstDifference(const Shot& a, const Shot& b) {
     for (std::size_t i = 0; i < a.pixels.size(); ++i)
-      if (std::abs(static_cast<int>(a.pixels[i]) - static_cast<int>(b.pixels[i])) > tolerance) return i;
+      if (a.pixels[i] != b.pixels[i]) return i;
     return a.pixels.size();
   }
 
@@ -101,18 +96,11 @@ class DrawEquivalenceTest : public ::testing::Test {
     covered = backgroundsCovered = 0;
     for (const Scene& sc : scenes) {
       const Shot off = Draw(sc, Way::Plain);
-      const Shot on = Draw(sc, Way::Exact);
-      const Shot fast = Draw(sc, Way::Fast);
+      const Shot on = Draw(sc, Way::Fast);
       ASSERT_EQ(off.pixels.size(), on.pixels.size());
-      ASSERT_EQ(off.pixels.size(), fast.pixels.size());
-      const std::size_t firstDiff = FirstDifference(off, on, 0);
+      const std::size_t firstDiff = FirstDifference(off, on);
       EXPECT_EQ(firstDiff, off.pixels.size())
           << Describe(sc) << ": first difference at pixel " << firstDiff / 4 % 640 << "," << firstDiff / 4 / 640;
-      // Two rounded blends over each other can be 4 levels apart; a picture
-      // out of place or a wrong brightness is far more.
-      const std::size_t firstFar = FirstDifference(off, fast, 6);
-      EXPECT_EQ(firstFar, off.pixels.size())
-          << Describe(sc) << ": tinted copies differ at pixel " << firstFar / 4 % 640 << "," << firstFar / 4 / 640;
       // The same calls are logged either way; only the covered flag differs.
       ASSERT_EQ(off.calls.size(), on.calls.size()) << Describe(sc);
       for (std::size_t i = 0; i < on.calls.size(); ++i) {

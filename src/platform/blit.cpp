@@ -1,0 +1,252 @@
+// The pixel rules of SDL's software renderer (SDL 2.26, 32-bit ARGB on
+// 32-bit ARGB), written out:
+//  - Copy: SDL_BlitCopy, the picture's pixel as it is.
+//  - PixelAlpha: the pixel-alpha blitter SDL uses for a picture with its own
+//    alpha and no modulation, drawn unscaled: alpha 0 keeps the screen,
+//    alpha 255 copies, otherwise each channel is (s*a >> 8) + (d*(255-a) >> 8)
+//    and the alpha channel (a*255 >> 8) + (d*(255-a) >> 8).
+//  - Modulate: SDL's generic blitter without blending: each colour channel
+//    times its modulation / 255, the alpha times the alpha modulation / 255.
+//  - Blend: the generic blitter with blending (used for any modulation, and
+//    for every scaled picture): modulate as above, then the colour times the
+//    alpha / 255, then d = s + (255 - a) * d / 255 for colour and alpha.
+// Every division is a truncating division by 255. The vector loops compute
+// it as (x + 1 + (x >> 8)) >> 8, which equals x / 255 for every x up to
+// 255 * 255 (the largest product here).
+#include "platform/blit.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace plat::detail {
+
+namespace {
+
+using u32 = std::uint32_t;
+
+constexpr u32 Channel(u32 p, int shift) { return (p >> shift) & 0xFFu; }
+
+u32 PixelAlphaPixel(u32 s, u32 d) {
+  const u32 a = s >> 24;
+  if (a == 0) return d;
+  if (a == 255) return s;
+  const u32 ia = 255 - a;
+  u32 out = (((a * 255) >> 8) + ((Channel(d, 24) * ia) >> 8)) << 24;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= (((Channel(s, shift) * a) >> 8) + ((Channel(d, shift) * ia) >> 8)) << shift;
+  return out;
+}
+
+u32 ModulatePixel(const PixelMix& m, u32 s) {
+  const u32 r = Channel(s, 16) * m.r / 255, g = Channel(s, 8) * m.g / 255, b = Channel(s, 0) * m.b / 255;
+  const u32 a = Channel(s, 24) * m.a / 255;
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+u32 BlendPixel(const PixelMix& m, u32 s, u32 d) {
+  u32 r = Channel(s, 16) * m.r / 255, g = Channel(s, 8) * m.g / 255, b = Channel(s, 0) * m.b / 255;
+  const u32 a = Channel(s, 24) * m.a / 255;
+  if (a < 255) {
+    r = r * a / 255;
+    g = g * a / 255;
+    b = b * a / 255;
+  }
+  const u32 ia = 255 - a;
+  const u32 dr = r + ia * Channel(d, 16) / 255, dg = g + ia * Channel(d, 8) / 255, db = b + ia * Channel(d, 0) / 255;
+  const u32 da = a + ia * Channel(d, 24) / 255;
+  return da << 24 | dr << 16 | dg << 8 | db;
+}
+
+void MixRowPlain(const PixelMix& m, const u32* src, u32* dst, int w) {
+  switch (m.rule) {
+    case PixelRule::Copy:
+      std::memcpy(dst, src, static_cast<std::size_t>(w) * sizeof(u32));
+      break;
+    case PixelRule::PixelAlpha:
+      for (int i = 0; i < w; ++i) dst[i] = PixelAlphaPixel(src[i], dst[i]);
+      break;
+    case PixelRule::Modulate:
+      for (int i = 0; i < w; ++i) dst[i] = ModulatePixel(m, src[i]);
+      break;
+    case PixelRule::Blend:
+      for (int i = 0; i < w; ++i) dst[i] = BlendPixel(m, src[i], dst[i]);
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// SSE2: four pixels at a time, each channel widened to 16 bits. Within a
+// pixel the 16-bit lanes hold B, G, R, A.
+
+inline __m128i Div255(__m128i x) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// The alpha lane of each pixel copied into its four lanes.
+inline __m128i AlphaEverywhere(__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); }
+
+struct Sse2Consts {
+  __m128i zero = _mm_setzero_si128();
+  __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);      // 255 in the alpha lanes
+  __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);  // the colour lanes
+  __m128i ff = _mm_set1_epi16(255);
+};
+
+// Two pixels widened (8 lanes) by one rule.
+inline __m128i PixelAlphaHalf(const Sse2Consts& k, __m128i s, __m128i d) {
+  const __m128i a = AlphaEverywhere(s);
+  const __m128i q = _mm_or_si128(a, k.alphaLane);
+  const __m128i ia = _mm_xor_si128(a, k.ff);
+  return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, q), 8), _mm_srli_epi16(_mm_mullo_epi16(d, ia), 8));
+}
+
+inline __m128i BlendHalf(const Sse2Consts& k, __m128i mod, __m128i s, __m128i d) {
+  const __m128i s1 = Div255(_mm_mullo_epi16(s, mod));
+  const __m128i a = AlphaEverywhere(s1);
+  const __m128i p = _mm_or_si128(_mm_and_si128(a, k.colourLanes), k.alphaLane);
+  const __m128i s2 = Div255(_mm_mullo_epi16(s1, p));
+  const __m128i ia = _mm_xor_si128(a, k.ff);
+  return _mm_add_epi16(s2, Div255(_mm_mullo_epi16(d, ia)));
+}
+
+void MixRowSse2(const PixelMix& m, const u32* src, u32* dst, int w) {
+  const Sse2Consts k;
+  const __m128i mod = _mm_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b);
+  int i = 0;
+  for (; i + 4 <= w; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i d =
+        m.rule == PixelRule::Modulate ? k.zero : _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i sl = _mm_unpacklo_epi8(s, k.zero), sh = _mm_unpackhi_epi8(s, k.zero);
+    const __m128i dl = _mm_unpacklo_epi8(d, k.zero), dh = _mm_unpackhi_epi8(d, k.zero);
+    __m128i out;
+    if (m.rule == PixelRule::PixelAlpha) {
+      out = _mm_packus_epi16(PixelAlphaHalf(k, sl, dl), PixelAlphaHalf(k, sh, dh));
+      const __m128i alpha = _mm_srli_epi32(s, 24);
+      const __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+      const __m128i solid = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+      out = _mm_or_si128(_mm_andnot_si128(clear, out), _mm_and_si128(clear, d));
+      out = _mm_or_si128(_mm_andnot_si128(solid, out), _mm_and_si128(solid, s));
+    } else if (m.rule == PixelRule::Modulate) {
+      out = _mm_packus_epi16(Div255(_mm_mullo_epi16(sl, mod)), Div255(_mm_mullo_epi16(sh, mod)));
+    } else {
+      out = _mm_packus_epi16(BlendHalf(k, mod, sl, dl), BlendHalf(k, mod, sh, dh));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+  }
+  if (i < w) MixRowPlain(m, src + i, dst + i, w - i);
+}
+
+// ---------------------------------------------------------------------------
+// AVX2: the same on eight pixels. The widening and narrowing work within
+// each 128-bit half, so the pixel order comes back as it went in.
+
+#define VSP_AVX2 __attribute__((target("avx2")))
+
+VSP_AVX2 inline __m256i Div255x(__m256i x) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+VSP_AVX2 inline __m256i AlphaEverywhereX(__m256i x) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF);
+}
+
+struct Avx2Consts {
+  __m256i zero, alphaLane, colourLanes, ff;
+};
+
+VSP_AVX2 inline __m256i PixelAlphaHalfX(const Avx2Consts& k, __m256i s, __m256i d) {
+  const __m256i a = AlphaEverywhereX(s);
+  const __m256i q = _mm256_or_si256(a, k.alphaLane);
+  const __m256i ia = _mm256_xor_si256(a, k.ff);
+  return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s, q), 8),
+                          _mm256_srli_epi16(_mm256_mullo_epi16(d, ia), 8));
+}
+
+VSP_AVX2 inline __m256i BlendHalfX(const Avx2Consts& k, __m256i mod, __m256i s, __m256i d) {
+  const __m256i s1 = Div255x(_mm256_mullo_epi16(s, mod));
+  const __m256i a = AlphaEverywhereX(s1);
+  const __m256i p = _mm256_or_si256(_mm256_and_si256(a, k.colourLanes), k.alphaLane);
+  const __m256i s2 = Div255x(_mm256_mullo_epi16(s1, p));
+  const __m256i ia = _mm256_xor_si256(a, k.ff);
+  return _mm256_add_epi16(s2, Div255x(_mm256_mullo_epi16(d, ia)));
+}
+
+VSP_AVX2 void MixRowAvx2(const PixelMix& m, const u32* src, u32* dst, int w) {
+  Avx2Consts k;
+  k.zero = _mm256_setzero_si256();
+  k.alphaLane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+  k.colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+  k.ff = _mm256_set1_epi16(255);
+  const __m256i zero = k.zero;
+  const __m256i mod = _mm256_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b);
+  int i = 0;
+  for (; i + 8 <= w; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i d =
+        m.rule == PixelRule::Modulate ? zero : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+    const __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
+    __m256i out;
+    if (m.rule == PixelRule::PixelAlpha) {
+      out = _mm256_packus_epi16(PixelAlphaHalfX(k, sl, dl), PixelAlphaHalfX(k, sh, dh));
+      const __m256i alpha = _mm256_srli_epi32(s, 24);
+      const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
+      const __m256i solid = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
+      out = _mm256_blendv_epi8(out, d, clear);
+      out = _mm256_blendv_epi8(out, s, solid);
+    } else if (m.rule == PixelRule::Modulate) {
+      out = _mm256_packus_epi16(Div255x(_mm256_mullo_epi16(sl, mod)), Div255x(_mm256_mullo_epi16(sh, mod)));
+    } else {
+      out = _mm256_packus_epi16(BlendHalfX(k, mod, sl, dl), BlendHalfX(k, mod, sh, dh));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+  }
+  if (i < w) MixRowSse2(m, src + i, dst + i, w - i);
+}
+
+int DetectLevel() { return __builtin_cpu_supports("avx2") ? 2 : 1; }
+
+int g_level = -1;  // -1: not chosen yet
+
+}  // namespace
+
+std::uint32_t MixPixel(const PixelMix& mix, std::uint32_t src, std::uint32_t dst) {
+  switch (mix.rule) {
+    case PixelRule::Copy:
+      return src;
+    case PixelRule::PixelAlpha:
+      return PixelAlphaPixel(src, dst);
+    case PixelRule::Modulate:
+      return ModulatePixel(mix, src);
+    case PixelRule::Blend:
+      return BlendPixel(mix, src, dst);
+  }
+  return dst;
+}
+
+int BestMixLevel() {
+  static const int best = DetectLevel();
+  return best;
+}
+
+int MixLevel() {
+  if (g_level < 0) g_level = BestMixLevel();
+  return g_level;
+}
+
+void SetMixLevel(int level) { g_level = std::clamp(level, 0, BestMixLevel()); }
+
+void MixRows(const PixelMix& mix, const std::uint32_t* src, int srcPitch, std::uint32_t* dst, int dstPitch, int w,
+             int h) {
+  if (w <= 0) return;
+  const int level = MixLevel();
+  auto row = level == 2 ? MixRowAvx2 : level == 1 ? MixRowSse2 : MixRowPlain;
+  if (mix.rule == PixelRule::Copy) row = MixRowPlain;
+  for (int y = 0; y < h; ++y)
+    row(mix, src + static_cast<std::ptrdiff_t>(y) * srcPitch, dst + static_cast<std::ptrdiff_t>(y) * dstPitch, w);
+}
+
+}  // namespace plat::detail
