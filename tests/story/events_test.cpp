@@ -647,14 +647,7 @@ TEST_F(EventReviewTest, EveryEventFromNewGameToTheRanking) {
 
   // Confrontation, from the cell that starts it in the shipped map.
   int col = -1, row = -1, level = -1;
-  for (int i = 0; i < kCellCount && col < 0; ++i) {
-    if (G().rec.map.characterLayer[i] == 446) {
-      col = i % 40;
-      row = i / 40 % 40;
-      level = i / 1600;
-    }
-  }
-  ASSERT_GE(col, 0) << "no confrontation cell in the map";
+  ASSERT_TRUE(FindCharacterCell(446, col, row, level)) << "no confrontation cell in the map";
   Fion().x = Centre(col);
   Fion().y = Centre(row);
   Fion().z = static_cast<float>(level * 48);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/headless.h"
 #include "../support/review_shots.h"
 #include "../support/temp_dir.h"
 #include "frame/game_state.h"
@@ -41,13 +42,7 @@ class PeopleReviewTest : public ::testing::Test {
     if (!test::ScratchDir::LinkBuiltData()) GTEST_SKIP() << "no built data";
     session_ = std::make_unique<HeadlessSession>();
     ASSERT_TRUE(session_->StepUntil([&] { return session_->loop().scene == SceneTitle; }, 20));
-    // A new story, without its opening and the control guide.
-    StartNewGame();
-    session_->loop().scene = SceneStoryStart;
-    ASSERT_TRUE(session_->Step());
-    ASSERT_EQ(session_->loop().scene, SceneStory);
-    Story().prologueActive = 0;
-    Story().cutsceneState = 0;
+    ASSERT_TRUE(test::StartStoryWithoutOpening(*session_));
   }
 
   static Character& P() { return G().rec.fighters[0]; }

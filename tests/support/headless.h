@@ -2,6 +2,8 @@
 // scripted input, a virtual clock and a silent mixer.
 #pragma once
 
+#include "frame/game_state.h"
+#include "frame/headless_driver.h"
 #include "frame/stages.h"
 #include "platform/platform.h"
 
@@ -28,6 +30,31 @@ inline void LoadShippedHouse() {
   LoadMapLayer();
   LoadRoadLayer();
   LoadCharacterLayer();
+}
+
+// From the title of a running session: a new story, through its start-up
+// frame, without its opening and the control guide. False when the story
+// scene was not reached.
+inline bool StartStoryWithoutOpening(HeadlessSession& session) {
+  StartNewGame();
+  session.loop().scene = SceneStoryStart;
+  if (!session.Step() || session.loop().scene != SceneStory) return false;
+  Story().prologueActive = 0;
+  Story().cutsceneState = 0;
+  return true;
+}
+
+// The first cell of the character layer that holds `code`; false when none.
+inline bool FindCharacterCell(int code, int& col, int& row, int& level) {
+  for (int i = 0; i < kCellCount; ++i) {
+    if (G().rec.map.characterLayer[i] == code) {
+      col = i % kMapWidth;
+      row = i / kMapWidth % kMapDepth;
+      level = i / (kMapWidth * kMapDepth);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace vsp::test
