@@ -14,6 +14,7 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tools", "gfx"))
 
+import numpy as np  # noqa: E402
 from PIL import Image  # noqa: E402
 
 import art_actors  # noqa: E402
@@ -109,6 +110,35 @@ class PicturesTest(unittest.TestCase):
             # right/left and the diagonals are mirror pairs, front and back differ
             self.assertTrue(rows[0] != rows[1], rel)
             self.assertTrue(rows[2] != rows[3], rel)
+
+    def test_her_rest_poses_float_and_are_not_the_death_pose(self):
+        d = data_dir()
+        idle = np.array(Image.open(os.path.join(d, "graphics/character/待機総合.png")))[:, :, 3].astype(int)
+        death = np.array(Image.open(os.path.join(d, "graphics/character/死亡総合.png")))[:, :, 3].astype(int)
+
+        def cell(a, row, col):
+            return a[row * 48:(row + 1) * 48, col * 48:(col + 1) * 48]
+
+        def bottom(mask):
+            return int(np.nonzero(mask.any(axis=1))[0].max())
+        for row in (0, 1):
+            standing = bottom(cell(idle, row, 1) > 130)
+            for col in (5, 6):  # curled up, then asleep: in the air, above her standing feet
+                with self.subTest(row=row, frame=col):
+                    self.assertLessEqual(bottom(cell(idle, row, col) > 130), standing - 5)
+            asleep = cell(idle, row, 6) > 100
+            for col in range(3):
+                with self.subTest(row=row, death=col):
+                    dead = cell(death, row, col) > 100
+                    self.assertLess((asleep & dead).sum() / (asleep | dead).sum(), 0.7)
+
+    def test_clinging_ghost_is_small_enough_to_count(self):
+        # copies lie 5 to 12 px apart round the host: a ghost much larger
+        # than that melts the copies into one cloud
+        a = np.array(Image.open(os.path.join(data_dir(), "graphics/effect/付着した下級霊.png")))[:, :, 3]
+        ys, xs = np.nonzero(a > 100)
+        self.assertLessEqual(xs.max() - xs.min() + 1, 18)
+        self.assertLessEqual(ys.max() - ys.min() + 1, 18)
 
     def test_message_frame_is_open_inside(self):
         im = Image.open(os.path.join(data_dir(), "graphics/mob/台詞外枠.png"))

@@ -147,6 +147,40 @@ class WorldPictures(unittest.TestCase):
                 self.assertTrue(star.any())
                 self.assertTrue(glass[star].all(), "part of the star is hidden by the window frame")
 
+    def test_stars_are_stars_and_the_shooting_star_falls(self):
+        # a star shines from a round heart, not only along a cross: the
+        # whole 3 x 3 middle is lit in every frame of the twinkle
+        for k in range(1, 5):
+            with self.subTest(k=k):
+                self.assertGreaterEqual(load(f"graphics/background/星{k}.png")[23:26, 23:26, 3].min(), 220)
+        self.assertTrue(np.array_equal(load("graphics/background/流れ星1.png"), load("graphics/background/星1.png")))
+
+        def head(k):  # the brightest point of a frame
+            a = load(f"graphics/background/流れ星{k}.png").astype(int)
+            y, x = np.unravel_index((a[:, :, :3].sum(axis=2) * a[:, :, 3]).argmax(), a.shape[:2])
+            return x, y
+        # it breaks loose and falls toward the lower left, as the long streak
+        # of frame 2, and has burnt out in frame 3
+        (x0, y0), (x1, y1), (x2, y2) = head(1), head(2), head(3)
+        self.assertTrue(x2 < x1 < x0 and y2 > y1 > y0, (head(1), head(2), head(3)))
+        xs = np.nonzero((load("graphics/background/流れ星3.png")[:, :, 3] > 60).any(axis=0))[0]
+        self.assertGreaterEqual(xs.max() - xs.min(), 20)
+        self.assertLess(load("graphics/background/流れ星4.png")[:, :, 3].max(), 160)
+
+    def test_turret_shot_reads_as_a_ball_flying_ahead_of_its_trail(self):
+        sheet = load("graphics/bullet/拳銃の弾総合.png").astype(int)
+        yy, xx = np.mgrid[0:48, 0:48]
+        for d in range(8):
+            with self.subTest(cell=d):
+                c = sheet[:, d * 48:(d + 1) * 48]
+                alpha = c[:, :, 3]
+                hot = (c[:, :, 0] > 240) & (c[:, :, 1] > 200) & (alpha > 200)
+                self.assertGreater(int(hot.sum()), 40)  # a white-hot core several pixels wide
+                ahead = np.array([(xx * hot).sum() / hot.sum() - (xx * alpha).sum() / alpha.sum(),
+                                  (yy * hot).sum() / hot.sum() - (yy * alpha).sum() / alpha.sum()])
+                direction = np.array([np.cos(np.radians(45 * d)), -np.sin(np.radians(45 * d))])
+                self.assertGreater(float(ahead @ direction), 2.0)
+
     def test_turrets_point_where_their_code_says(self):
         # the red muzzle ring must sit on the side the gun faces
         cases = {"銃座1": (1, 0), "銃座2": (0, 1), "銃座3": (-1, 0), "銃座4": (0, -1),

@@ -408,6 +408,94 @@ def lying(ch, yaw, eyes="closed", sink=0):
     return out
 
 
+def hover_glow(img, cx, y, w):
+    """The faint light a floating ghost casts on the floor under her (in
+    place of a shadow), drawn behind the figure."""
+    under = S.canvas()
+    S.ellipse(under, (cx - w, y - 2, cx + w, y + 2), S.with_alpha(S.GHOST, 90))
+    S.ellipse(under, (cx - w + 4, y - 1, cx + w - 4, y + 1), S.with_alpha(S.WHITE, 120))
+    return Image.alpha_composite(under, img)
+
+
+def hugging_knees(ch, yaw):
+    """Sitting in the air with her knees drawn up and her arms round them,
+    eyes closed, the dress hem trailing below."""
+    img = S.canvas()
+    cx, head_cy = 24, 15
+    body, hair, skin = ch["body"], ch["hair"], ch["skin"]
+    front = math.cos(math.radians(yaw)) > 0
+    # long hair falling behind her back
+    S.poly(img, [(cx - 9, head_cy - 2), (cx + 9, head_cy - 2), (cx + 10, 33), (cx - 10, 33)],
+           hair["dark"] if front else hair["base"])
+    # the dress over the drawn-up knees, flaring into a hem below the feet
+    S.poly(img, [(cx - 8, 22), (cx + 8, 22), (cx + 9, 30), (cx + 12, 38), (cx - 12, 38), (cx - 9, 30)], body["base"])
+    S.poly(img, [(cx + 4, 30), (cx + 9, 30), (cx + 12, 38), (cx + 6, 38)], body["dark"])
+    S.line(img, [(cx - 12, 38), (cx + 12, 38)], ch["trim"])
+    if front:
+        for k in (-1, 1):  # two knees with a crease between them
+            S.ellipse(img, (cx + k * 4 - 4, 20, cx + k * 4 + 4, 29), body["light"] if k < 0 else body["base"])
+        S.line(img, [(cx, 23), (cx, 29)], body["dark"])
+        # forearms folded over the knees, hands meeting in the middle
+        for k in (-1, 1):
+            S.line(img, [(cx + k * 9, 26), (cx + k * 2, 28)], skin["dark"], width=3)
+            S.line(img, [(cx + k * 9, 26), (cx + k * 2, 28)], skin["base"])
+        S.line(img, [(cx - 9, 24), (cx - 9, 27)], body["dark"])  # sleeves
+        S.line(img, [(cx + 9, 24), (cx + 9, 27)], body["dark"])
+        for k in (-1, 1):  # toes peeking under the hem
+            S.rect(img, (cx + k * 3 - 1, 39, cx + k * 3 + 1, 40), ch["shoe"]["base"])
+    else:
+        S.line(img, [(cx, head_cy + 8), (cx, 37)], body["dark"])
+        for k in (-5, 0, 5):
+            S.line(img, [(cx + k, head_cy + 6), (cx + k, 32)], hair["dark"])
+    _head(img, ch, cx, head_cy, yaw, eyes="closed")
+    img = S.outline(img)
+    return finish(ch, img, 40)
+
+
+def floating_rest(ch, yaw, stage):
+    """Her rest poses, floating a little above the floor: 0 rising with her
+    eyes closed, 1 sitting in the air hugging her knees, 2 asleep curled on
+    her side in the air (not stretched out on the floor like the death
+    picture)."""
+    if stage == 0:
+        im = figure(ch, yaw, bob=-3, arms=((3, 6), (3, 6)), eyes="closed", hem_flare=2, hair_flow=-1)
+        return hover_glow(im, 24, 44, 9)
+    if stage == 1:
+        return hover_glow(shift(hugging_knees(ch, yaw), 0, -2), 24, 44, 10)
+    return hover_glow(asleep_in_air(ch, yaw), 24, 44, 13)
+
+
+def asleep_in_air(ch, yaw):
+    """Curled up on her side in the air, cheek on her hand, knees drawn up,
+    her hair and hem drifting: the picture of her sleeping as a ghost."""
+    img = S.canvas()
+    body, hair, skin = ch["body"], ch["hair"], ch["skin"]
+    front = math.cos(math.radians(yaw)) > 0
+    # hair streaming back over her shoulders and along her back
+    S.poly(img, [(9, 19), (16, 14), (26, 16), (35, 19), (42, 24), (39, 27), (30, 24), (20, 25), (11, 29)],
+           hair["base"])
+    S.line(img, [(18, 16), (28, 18), (38, 22)], hair["light"])
+    S.line(img, [(22, 23), (32, 22), (40, 26)], hair["dark"])
+    # the dress: back along the top, knees drawn up under her chest, the hem
+    # trailing off to the right and thinning away
+    S.poly(img, [(18, 26), (27, 23), (36, 25), (41, 29), (44, 34), (38, 36), (31, 35), (27, 38), (21, 37), (17, 32)],
+           body["base"])
+    S.poly(img, [(27, 33), (31, 35), (38, 36), (44, 34), (41, 29), (35, 31)], body["dark"])
+    S.line(img, [(38, 36), (44, 34)], ch["trim"])
+    if front:
+        S.ellipse(img, (20, 30, 29, 38), body["light"])  # the knees
+        S.line(img, [(24, 34), (28, 35)], body["dark"])
+        S.rect(img, (29, 36, 31, 37), ch["shoe"]["base"])  # a foot tucked under
+        S.ellipse(img, (16, 29, 21, 33), skin["base"])  # the hand under her cheek
+    _head(img, ch, 15, 23, yaw, eyes="closed")
+    img = S.outline(img)
+    # the trailing hem thins away like the hem of her standing pictures
+    a = np.array(img)
+    for x in range(36, C):
+        a[:, x, 3] = (a[:, x, 3] * (1.0 - ch["hem_fade"] * min(1.0, (x - 35) / 9.0))).astype(np.uint8)
+    return finish(ch, Image.fromarray(a, "RGBA"), C)
+
+
 def sheet(cells, across):
     rows = (len(cells) + across - 1) // across
     out = S.canvas(across * C, rows * C)
@@ -452,9 +540,9 @@ def idle_sheet(ch):
         cells.append(figure(ch, yaw, arms=((0, 9), (0, 9))))                  # 1 idle
         cells.append(figure(ch, yaw, head_turn=-45, arms=((0, 9), (0, 9))))   # 2 glance
         cells.append(figure(ch, yaw, head_turn=45, arms=((0, 9), (0, 9))))    # 3 glance
-        cells.append(figure(ch, yaw, sit=4, arms=((2, 7), (2, 7)), eyes="closed"))  # 4 sinking
-        cells.append(figure(ch, yaw, sit=8, arms=((3, 5), (3, 5)), eyes="closed"))  # 5 sitting
-        cells.append(lying(ch, yaw))                                          # 6 asleep
+        cells.append(floating_rest(ch, yaw, 0))                               # 4 drifting up
+        cells.append(floating_rest(ch, yaw, 1))                               # 5 curled in the air
+        cells.append(floating_rest(ch, yaw, 2))                               # 6 asleep, floating
     return sheet(cells, 7)
 
 
@@ -592,8 +680,30 @@ def ghost_sheet():
 
 
 def clinging_ghost():
-    """One small low ghost hugging whoever it clings to."""
-    return low_ghost(20, 2, scale=0.85, arms_out=True)
+    """One small low ghost hanging on whoever it clings to: a compact body
+    about a third of a person's width, in a deeper blue than the ghosts that
+    roam (it shows against Claudia's white dress and Fion's coat), with a
+    dark outline and a clear face, so that ghosts side by side read as so
+    many separate ghosts rather than one pale cloud over the host (the scene
+    drawing lays the copies a few pixels apart round the host's waist)."""
+    img = S.canvas()
+    cx, cy, r = 24, 27, 5
+    col = {"base": hexc("#84c4e4"), "light": hexc("#d8f4ff"), "dark": hexc("#4a8cb8")}
+    for side in (-1, 1):  # little arms reaching up to hold on
+        S.line(img, [(cx + side * 4, cy + 1), (cx + side * 7, cy - 3)], col["dark"], width=2)
+    S.ellipse(img, (cx - r, cy - r, cx + r, cy + r), col["base"])
+    hem = [(cx - r, cy), (cx - r, cy + 6), (cx - 3, cy + 8), (cx - 1, cy + 6), (cx + 1, cy + 8),
+           (cx + 3, cy + 6), (cx + r, cy + 8), (cx + r, cy)]
+    S.poly(img, hem, col["base"])
+    S.poly(img, [(cx + 2, cy + 1), (cx + r, cy), (cx + r, cy + 8), (cx + 3, cy + 6)], col["dark"])
+    S.px(img, cx - 3, cy - 3, col["light"])
+    S.px(img, cx - 2, cy - 4, col["light"])
+    # a frightened face: two dark eyes and a round mouth
+    for ex in (cx - 3, cx + 1):
+        S.rect(img, (ex, cy - 1, ex + 1, cy + 1), hexc("#101828"))
+    S.rect(img, (cx - 1, cy + 3, cx, cy + 4), hexc("#101828"))
+    img = S.outline(img, hexc("#0c1424"), diagonal=True)
+    return S.glow(img, S.GHOST, 1, 0.4)
 
 
 # --- window icon ----------------------------------------------------------------

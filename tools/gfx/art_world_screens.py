@@ -208,17 +208,191 @@ def plain_night():
     return img
 
 
+# --- the side-view backdrop: the far wall of the house ---------------------
+# The side view cuts the house open; behind the rooms lies the back wall of a
+# long gallery in the dark: a skylight along the top, a row of tall windows
+# between slim piers, wine wallpaper and a wainscot below. The night sky
+# shows through the glass, full of falling stars. The picture never scrolls,
+# and the closing scene in the front hall always shows it through the same
+# panes of the hall's windows and the door's fanlight: the windows here are
+# laid out so that those panes hold sky, with the mullions and transoms
+# behind the hall windows' frames, and a falling star in each of them.
+SKY_BAND = 91                      # the skylight runs along the top, y 0..91
+GLASS_TOP, GLASS_BOTTOM = 122, 286  # the tall windows' glass
+# tall windows: x range of the glass and the left edges of their mullions
+WINDOWS = [((0, 250), (14, 62, 110, 158, 206)), ((266, 346), (304,)), ((362, 440), (399,)),
+           ((452, 539), (494,)), ((556, 639), (596,))]
+TRANSOMS = (188, 236)              # top edges, 3 px high
+WAINSCOT = 318
+# the cells of the front hall's windows and door in which the closing scene
+# draws its stars (top-left corners); each star sits in the cell's middle
+HALL_STAR_CELLS = ([(x, y) for x in (-32, 16, 64, 112, 160, 208, 448, 496) for y in (144, 192, 240)]
+                   + [(208, 0), (208, 48), (352, 192), (400, 192)])
+
+
+def backdrop_glass():
+    """Boolean mask of the glass (where the sky shows) in the backdrop."""
+    yy, xx = np.mgrid[0:H, 0:W]
+    glass = yy <= SKY_BAND
+    for (x0, x1), mullions in WINDOWS:
+        pane = (xx >= x0) & (xx <= x1) & (yy >= GLASS_TOP) & (yy <= GLASS_BOTTOM)
+        # round the top corners of each light into a small arch
+        edges = [x0] + [m + 4 for m in mullions]
+        ends = [m - 1 for m in mullions] + [x1]
+        for a, b in zip(edges, ends):
+            c, w = (a + b) / 2.0, (b - a) / 2.0 + 0.5
+            head = (yy < GLASS_TOP + 10) & (xx >= a) & (xx <= b)
+            pane &= ~(head & (((xx - c) / w) ** 2 + ((yy - GLASS_TOP - 10) / 12.0) ** 2 > 1.0))
+        for m in mullions:
+            pane &= ~((xx >= m) & (xx < m + 4))
+        for t in TRANSOMS:
+            pane &= ~((yy >= t) & (yy < t + 3))
+        glass |= pane
+    return glass
+
+
+def streak(img, head, length, bright, angle=35, head_px=True):
+    """A falling star: a bright head with a tail that thins and fades up to
+    the upper right (stars fall toward the lower left)."""
+    a = math.radians(angle)
+    ux, uy = math.cos(a), -math.sin(a)  # from the head back along the tail
+    hx, hy = head
+    for i in range(length, 0, -1):
+        t = i / length
+        x, y = int(round(hx + ux * i)), int(round(hy + uy * i))
+        alpha = int(255 * bright * (1 - t) ** 1.1)
+        px(img, x, y, S.with_alpha(S.mix(S.WHITE, S.GHOST, t), alpha))
+        if i < length * 0.6:  # a wider bright part behind the head
+            px(img, x, y + 1, S.with_alpha(S.GHOST, int(alpha * 0.6)))
+    if head_px:
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            px(img, hx + dx, hy + dy, S.with_alpha(S.GHOST, int(150 * bright)))
+        px(img, hx, hy, S.WHITE)
+
+
+def night_through_glass():
+    """The sky behind the backdrop's glass: a deep gradient, fine stars, the
+    moon over the skylight and a shower of falling stars."""
+    r = S.rng_for("side-sky")
+    img = sky(S.hexc("#070a1c"), S.hexc("#1c2654"))
+    for _ in range(300):
+        x, y = r.randrange(0, W), r.randrange(0, GLASS_BOTTOM + 1)
+        b = r.random()
+        px(img, x, y, S.mix(S.MOON, S.WHITE, b) if b > 0.55 else S.mix(S.NAVY, S.MOON, b * 1.6))
+    moon(img, 74, 62, 18)
+    sky_img, img = img, canvas(W, H)  # the falling stars go on a layer of their own
+    # In the front hall every window's star trails a tail: the star the
+    # scene draws in the middle of the cell is the head of a falling star.
+    # Tails differ in length, slope and brightness, and some panes have a
+    # second, smaller one low on the left.
+    for cx, cy in HALL_STAR_CELLS:
+        streak(img, (cx + 24, cy + 24), r.randrange(18, 30), r.uniform(0.8, 1.0), angle=r.randrange(28, 44),
+               head_px=False)
+        if r.random() < 0.45:
+            streak(img, (cx + 12 + r.randrange(0, 4), cy + 34 + r.randrange(0, 4)), r.randrange(6, 11),
+                   r.uniform(0.45, 0.8), angle=r.randrange(30, 42))
+    for _ in range(14):
+        head = (r.randrange(0, W), r.randrange(30, GLASS_BOTTOM))
+        if any(cx - 6 <= head[0] <= cx + 54 and cy - 6 <= head[1] <= cy + 54 for cx, cy in HALL_STAR_CELLS):
+            continue
+        streak(img, head, r.randrange(10, 30), r.uniform(0.4, 0.85), angle=r.randrange(28, 44))
+    sky_img.alpha_composite(img)
+    return sky_img
+
+
+def wine_wall():
+    """The back wall in the dark: wallpaper with a small lozenge pattern,
+    a cornice and frieze under the skylight and a wooden wainscot below."""
+    paper = S.mix(S.shade(S.WALLPAPER, 0.40), S.NAVY, 0.25)
+    dark = S.shade(paper, 0.7)
+    gold = S.shade(S.GOLD, 0.28)
+    a = np.zeros((H, W, 4), np.uint8)
+    a[:, :] = paper
+    yy, xx = np.mgrid[0:H, 0:W]
+    u, v = xx % 24, yy % 24
+    d = np.abs(u - 12) + np.abs(v - 12)
+    a[(d == 9) & ((u + v) % 2 == 0)] = dark
+    a[d == 0] = gold
+    img = Image.fromarray(a, "RGBA")
+    # cornice under the skylight and a frieze with small gilt blocks
+    top = SKY_BAND + 1
+    rect(img, (0, top, W - 1, top + 10), S.shade(S.WOOD_DARK, 0.7))
+    line(img, [(0, top), (W - 1, top)], S.shade(S.WOOD_LIGHT, 0.7))
+    line(img, [(0, top + 10), (W - 1, top + 10)], S.shade(S.GOLD, 0.45))
+    for x in range(0, W, 12):
+        rect(img, (x + 3, top + 3, x + 7, top + 6), S.shade(S.WOOD, 0.55))
+    rect(img, (0, top + 11, W - 1, top + 12), S.BLACK)
+    # dado rail and the wainscot panels
+    rect(img, (0, WAINSCOT - 6, W - 1, WAINSCOT - 3), S.shade(S.GOLD, 0.42))
+    line(img, [(0, WAINSCOT - 2), (W - 1, WAINSCOT - 2)], S.shade(S.GOLD_DARK, 0.4))
+    rect(img, (0, WAINSCOT - 1, W - 1, H - 1), S.shade(S.WOOD_DARK, 0.62))
+    for x0 in range(-20, W, 64):
+        S.bevel(img, (x0 + 6, WAINSCOT + 14, x0 + 57, H - 24), S.shade(S.WOOD_DARK, 0.72),
+                S.shade(S.WOOD, 0.55), S.shade(S.WOOD_DARK, 0.35))
+        S.bevel(img, (x0 + 12, WAINSCOT + 20, x0 + 51, H - 30), S.shade(S.WOOD_DARK, 0.66),
+                S.shade(S.WOOD_DARK, 0.4), S.shade(S.WOOD, 0.45))
+    rect(img, (0, H - 12, W - 1, H - 1), S.shade(S.WOOD_DARK, 0.4))
+    # the wall darkens toward the floor: the light comes from the windows
+    shadow = canvas(W, H)
+    for k in range(8):
+        rect(shadow, (0, 300 + k * 22, W - 1, H - 1), S.with_alpha(S.BLACK, 16))
+    img.alpha_composite(shadow)
+    return img
+
+
+def window_frames(img):
+    """Casings and stone sills round the tall windows, drawn on the wall
+    before the glass is cut in."""
+    wood, wood_l, wood_d = S.shade(S.WOOD_DARK, 0.95), S.shade(S.WOOD, 0.8), S.shade(S.WOOD_DARK, 0.5)
+    for (x0, x1), _ in WINDOWS:
+        S.bevel(img, (x0 - 6, GLASS_TOP - 8, x1 + 6, GLASS_BOTTOM + 6), wood, wood_l, wood_d)
+        rect(img, (x0 - 8, GLASS_TOP - 12, x1 + 8, GLASS_TOP - 9), S.shade(S.GOLD, 0.5))
+        rect(img, (x0 - 10, GLASS_BOTTOM + 6, x1 + 10, GLASS_BOTTOM + 12), S.shade(S.STONE, 0.75))
+        line(img, [(x0 - 10, GLASS_BOTTOM + 6), (x1 + 10, GLASS_BOTTOM + 6)], S.shade(S.STONE_LIGHT, 1.0))
+        rect(img, (x0 - 8, GLASS_BOTTOM + 13, x1 + 8, GLASS_BOTTOM + 14), S.BLACK)
+
+
+def candle(img, x, y):
+    """A candle standing on a sill, with its warm light on the wall."""
+    warm = canvas(W, H)
+    for k in range(5, 0, -1):
+        rr = 6 + k * 6
+        ellipse(warm, (x - rr, y - 14 - rr, x + rr, y - 14 + rr), S.with_alpha(S.FLAME_MID, 8))
+    img.alpha_composite(warm)
+    rect(img, (x - 4, y - 1, x + 4, y), S.shade(S.GOLD, 0.75))
+    rect(img, (x - 2, y - 12, x + 2, y - 2), S.PAPER)
+    line(img, [(x + 2, y - 12), (x + 2, y - 2)], S.PAPER_DARK)
+    ellipse(img, (x - 2, y - 19, x + 2, y - 13), S.FLAME_MID)
+    px(img, x, y - 16, S.FLAME_CORE)
+
+
 def side_backdrop():
-    r = S.rng_for("side")
-    img = sky(S.NIGHT, S.NAVY)
-    stars(img, r, 120, (0, 0, W, 380), dim=True)
-    moon(img, 120, 80, 26)
-    trees(img, r, 480, 0, W)
-    # far hills and a low outline of the estate
-    pts = [(0, 420)] + [(x, 400 + int(14 * math.sin(x / 70.0))) for x in range(0, W + 1, 16)] + [(W, 480), (0, 480)]
-    poly(img, pts, S.hexc("#0a0e22"))
-    mansion(img, 330, 452, 2, r)  # the house itself, far behind the cut-away
-    rect(img, (0, 452, W - 1, H - 1), S.hexc("#04060f"))
+    glass = backdrop_glass()
+    wall = wine_wall()
+    window_frames(wall)
+    a = np.array(wall)
+    sky_img = np.array(night_through_glass())
+    a[glass] = sky_img[glass]
+    img = Image.fromarray(a, "RGBA")
+    # moonlight falling in through the windows onto the wainscot
+    light = canvas(W, H)
+    for (x0, x1), mullions in WINDOWS:
+        edges = [x0] + [m + 4 for m in mullions]
+        ends = [m - 1 for m in mullions] + [x1]
+        for a0, b0 in zip(edges, ends):
+            poly(light, [(a0 + 30, GLASS_BOTTOM + 15), (b0 + 30, GLASS_BOTTOM + 15), (b0 + 96, H),
+                         (a0 + 96, H)], S.with_alpha(S.MOON, 16))
+    img.alpha_composite(light)
+    # heavy curtains drawn back on the piers, and candles on two sills
+    for x0, w in ((248, 20), (538, 20)):
+        for i in range(w):
+            fold = 0.5 + 0.22 * math.sin(i / 1.8)
+            sway = int(3 * max(0.0, i - w / 2) / (w / 2))
+            line(img, [(x0 + i, GLASS_TOP - 14), (x0 + i + sway, GLASS_BOTTOM + 4)], S.shade(S.CARPET, fold * 0.62))
+        rect(img, (x0 - 2, GLASS_TOP - 16, x0 + w + 1, GLASS_TOP - 13), S.shade(S.GOLD, 0.55))
+        rect(img, (x0 + 1, 214, x0 + w - 1, 217), S.shade(S.GOLD, 0.6))  # tie-back
+    candle(img, 306, GLASS_BOTTOM + 5)
+    candle(img, 598, GLASS_BOTTOM + 5)
     return img
 
 
@@ -248,43 +422,100 @@ def memo_paper():
     return img
 
 
+def sparkle(im, cx, cy, r, core=None, tip=None, glow_a=70):
+    """A star: a round bright core, four long tapering points with curved
+    sides (an astroid) and four short diagonal ones, on a soft round glow.
+    Supersampled, so the points thin out instead of ending square."""
+    core = core or S.WHITE
+    tip = tip or S.GHOST
+    diag, core_r = r * 0.5, 0.9 + r * 0.13
+    a = np.array(im).astype(np.float32) / 255.0
+    n = 4  # samples per pixel side
+    reach = int(math.ceil(r)) + 4
+    k = math.sqrt(0.5)
+
+    def inside(dx, dy):
+        if dx * dx + dy * dy <= core_r * core_r:
+            return True
+        if math.sqrt(abs(dx)) + math.sqrt(abs(dy)) <= math.sqrt(r):
+            return True
+        ex, ey = abs(dx + dy) * k, abs(dx - dy) * k  # the diagonal points
+        return math.sqrt(ex) + math.sqrt(ey) <= math.sqrt(diag)
+
+    for y in range(cy - reach, cy + reach + 1):
+        for x in range(cx - reach, cx + reach + 1):
+            if not (0 <= x < im.width and 0 <= y < im.height):
+                continue
+            cover = sum(inside(x + (sx + 0.5) / n - (cx + 0.5), y + (sy + 0.5) / n - (cy + 0.5))
+                        for sy in range(n) for sx in range(n))
+            d = math.hypot(x - cx, y - cy)
+            body = cover / (n * n)
+            halo = max(0.0, 1.0 - d / (r * 0.5 + 3.0)) * glow_a / 255.0
+            alpha = max(body, halo)
+            if alpha <= 0:
+                continue
+            if body >= halo:
+                c = np.array(S.mix(core, tip, min(1.0, max(0.0, d - core_r) / max(1.0, r - core_r)))[:3], np.float32)
+            else:
+                c = np.array(S.GHOST[:3], np.float32)
+            c /= 255.0
+            old_a = a[y, x, 3]
+            out_a = alpha + old_a * (1 - alpha)
+            a[y, x, :3] = (c * alpha + a[y, x, :3] * old_a * (1 - alpha)) / out_a
+            a[y, x, 3] = out_a
+    return Image.fromarray(np.clip(a * 255 + 0.5, 0, 255).astype(np.uint8), "RGBA")
+
+
+# the star's size and the two faint companions' brightness in each frame of
+# the twinkle (the 40-frame tile clock, 10 frames a frame)
+TWINKLE = [(4.5, 0.9, 0.3), (5.5, 0.6, 0.6), (7.0, 0.3, 0.9), (5.5, 0.6, 0.5)]
+
+
 def star_pic(k):
-    """Twinkling star, frame k (size and brightness pulse)."""
+    """Twinkling star, frame k: an eight-pointed star that swells and
+    shrinks, with two faint companions twinkling out of step. Everything
+    stays on the lower pane of the side window drawn over it."""
+    size, left, right = TWINKLE[k]
     im = canvas()
-    size = (2, 3, 4, 3)[k]
-    core = (S.WHITE, S.WHITE, S.WHITE, S.GHOST)[k]
-    cx, cy = 24, 24
-    for d in range(1, size + 1):
-        c = S.mix(S.WHITE, S.MOON, d / (size + 1))
-        for dx, dy in ((d, 0), (-d, 0), (0, d), (0, -d)):
-            px(im, cx + dx, cy + dy, c)
-    px(im, cx, cy, core)
-    if k == 2:
-        for dx, dy in ((1, 1), (-1, 1), (1, -1), (-1, -1)):
-            px(im, cx + dx, cy + dy, S.with_alpha(S.GHOST, 180))
-    return im
+    for (x, y), b in (((15, 33), left), ((33, 18), right)):
+        px(im, x, y, S.with_alpha(S.mix(S.MOON, S.WHITE, b), int(120 + 135 * b)))
+        if b > 0.8:
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                px(im, x + dx, y + dy, S.with_alpha(S.MOON, 90))
+    return sparkle(im, 24, 24, size, core=S.hexc("#fffbe8"), tip=S.hexc("#bfe6ff"))
 
 
 def shooting_pic(k):
+    """Frame 0 is the plain star; then it breaks loose and falls toward the
+    lower left: 1 a flare with a short tail, 2 a long bright streak, 3 the
+    head gone, a fading trail of dust."""
     if k == 0:
         return star_pic(0)
     im = canvas()
-    # the streak runs from the upper right to the lower left
-    head = {1: (34, 14), 2: (22, 26), 3: (10, 38)}[k]
-    length = {1: 8, 2: 22, 3: 14}[k]
-    fade = {1: 1.0, 2: 1.0, 3: 0.5}[k]
-    for i in range(length):
-        t = i / length
-        a = int(255 * (1 - t) * fade)
-        x, y = head[0] + i, head[1] - i
-        px(im, x, y, S.with_alpha(S.mix(S.WHITE, S.GHOST, t), a))
-        if i < length // 2:
-            px(im, x + 1, y, S.with_alpha(S.GHOST, a // 2))
+    a = math.radians(35)
+    ux, uy = math.cos(a), -math.sin(a)  # from the head back along the tail
+    head, length, fade = {1: ((19, 28), 9, 1.0), 2: ((9, 35), 30, 1.0), 3: ((-2, 43), 40, 0.45)}[k]
     hx, hy = head
-    if k < 3:
-        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-            px(im, hx + dx, hy + dy, S.with_alpha(S.WHITE, 200))
-    return im
+    for i in range(length, 0, -1):
+        t = i / length
+        x, y = hx + ux * i, hy + uy * i
+        al = int(255 * fade * (1 - t) ** 0.9)
+        if k == 3 and i < 14:
+            continue  # the head has burnt out
+        px(im, int(round(x)), int(round(y)), S.with_alpha(S.mix(S.WHITE, S.GHOST, t), al))
+        if i < length * 0.6:  # a wider, bright front part
+            px(im, int(round(x)), int(round(y)) + 1, S.with_alpha(S.GHOST, int(al * 0.7)))
+            if k == 2 and i < length * 0.3:
+                px(im, int(round(x)) + 1, int(round(y)) + 1, S.with_alpha(S.GHOST, al // 2))
+    if k == 3:
+        rng = S.rng_for("shooting-dust")
+        for _ in range(7):
+            i = rng.uniform(14, 30)
+            x, y = hx + ux * i + rng.choice((-1, 0, 1)), hy + uy * i + rng.choice((0, 1, 2))
+            px(im, int(round(x)), int(round(y)), S.with_alpha(S.WHITE, rng.randrange(60, 140)))
+        return im
+    return sparkle(im, hx, hy, 5.5 if k == 1 else 4.0, core=S.hexc("#fffbe8"), tip=S.hexc("#bfe6ff"),
+                   glow_a=110)
 
 
 # ---------------------------------------------------------------------------
@@ -369,31 +600,38 @@ def flame(k):
 # bullets: 8 cells by angle 45*d (0 right, 2 up, 4 left, 6 down)
 # ---------------------------------------------------------------------------
 def bullet_sheet(kind):
+    """One cell per flight angle 45*d. The turret shot is a hot iron ball as
+    wide as its hit circle (radius 6): a white-hot core in an orange shell,
+    ringed in a dark outline so it stands out on carpet, wood and stone, and
+    a tapering trail of fire and smoke behind it."""
     sheet = canvas(384, 48)
+    core, shell, trail_c = {"hand": (S.FLAME_CORE, S.FLAME_OUT, S.FLAME_MID),
+                            "smg": (S.WHITE, S.GHOST_DEEP, S.GHOST),
+                            "sniper": (S.WHITE, S.hexc("#7a5ea8"), S.LILAC)}[kind]
+    head_r = {"hand": 6, "smg": 4, "sniper": 4}[kind]
+    trail = {"hand": 20, "smg": 14, "sniper": 24}[kind]
     for d in range(8):
         ang = math.radians(45 * d)
         dx, dy = math.cos(ang), -math.sin(ang)  # screen y points down
         cell = canvas()
         cx, cy = 24, 24
-        if kind == "hand":
-            trail, head_r, core, glow_c = 14, 4, S.FLAME_CORE, S.FLAME_OUT
-        elif kind == "smg":
-            trail, head_r, core, glow_c = 10, 3, S.WHITE, S.GHOST
-        else:
-            trail, head_r, core, glow_c = 22, 3, S.WHITE, S.LILAC
+        # the trail: smoke far back, fire close behind the ball
         for i in range(trail, 0, -1):
             t = i / trail
-            x = cx + 4 * dx - i * dx
-            y = cy + 4 * dy - i * dy
-            rr = max(1, head_r * (1 - t))
-            c = S.with_alpha(S.mix(glow_c, S.FLAME_MID if kind == "hand" else glow_c, t), int(230 * (1 - t)))
-            ellipse(cell, (round(x - rr), round(y - rr), round(x + rr), round(y + rr)), c)
-        hx, hy = cx + 4 * dx, cy + 4 * dy
-        ellipse(cell, (round(hx - head_r), round(hy - head_r), round(hx + head_r), round(hy + head_r)),
-                glow_c)
-        ellipse(cell, (round(hx - head_r + 1), round(hy - head_r + 1), round(hx + head_r - 1),
-                       round(hy + head_r - 1)), core)
-        cell = S.glow(cell, glow_c, 2, 0.5)
+            x, y = cx - dx * (i + head_r - 2), cy - dy * (i + head_r - 2)
+            rr = max(0.8, (head_r - 1.5) * (1 - t) + 0.8)
+            c = S.mix(trail_c, S.hexc("#5a5060"), min(1.0, t * 1.4))
+            ellipse(cell, (round(x - rr), round(y - rr), round(x + rr), round(y + rr)),
+                    S.with_alpha(c, int(235 * (1 - t) ** 0.8)))
+        ball = canvas()
+        ellipse(ball, (cx - head_r, cy - head_r, cx + head_r, cy + head_r), shell)
+        ellipse(ball, (cx - head_r + 2, cy - head_r + 2, cx + head_r - 2, cy + head_r - 2), core)
+        # a white glint toward the front
+        gx, gy = round(cx + dx * 2 - 1), round(cy + dy * 2 - 1)
+        ellipse(ball, (gx, gy, gx + 2, gy + 2), S.WHITE)
+        ball = S.outline(ball, OUTLINE, diagonal=True)
+        cell.alpha_composite(ball)
+        cell = S.glow(cell, shell, 2, 0.45)
         paste(sheet, cell, (d * 48, 0))
     return sheet
 
