@@ -173,7 +173,17 @@ class Scratch {
     char* made = ::mkdtemp(pattern.data());
     path_ = made ? made : "";
     old_ = std::filesystem::current_path();
-    if (path_.empty() || plat::LinkGameData(game.c_str(), path_.c_str()) != 0) return;
+    if (path_.empty()) return;
+    // The read-only content is linked; options, saves and the score are
+    // written into the scratch folder.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path_) / "data", ec);
+    for (const auto& entry : std::filesystem::directory_iterator(game / "data", ec)) {
+      const std::filesystem::path name = entry.path().filename();
+      if (name == "save" || name == "option") continue;
+      std::filesystem::create_symlink(entry.path(), std::filesystem::path(path_) / "data" / name, ec);
+      if (ec) return;
+    }
     std::filesystem::current_path(path_);
     ok_ = true;
   }
