@@ -4,6 +4,10 @@
 Reads the built data folder named by VSP_DATA_DIR; if it is missing or
 incomplete, makes the sounds into a temporary folder first. Run from the
 repository root.
+
+Everything is measured on the decoded Ogg files the game ships: lengths,
+band energy, the stereo balance of the music, and the loudness of every
+sound against the music and against each other (tools/sfx/meter.py).
 """
 import os
 import subprocess
@@ -18,8 +22,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 MAKER = os.path.join(ROOT, "tools", "sfx", "make_sounds.py")
 sys.path.insert(0, os.path.dirname(MAKER))
 
+import make_sounds as sound_step  # noqa: E402
+import meter  # noqa: E402
 import music  # noqa: E402
 
+STORY, TITLE = "bgm/貴方と私とお星様.ogg", "bgm/外へ.ogg"
 MUSIC = ["貴方と私とお星様.ogg", "外へ.ogg"]
 EFFECTS = [
     "クリック音.ogg", "クリック音\uff12.ogg", "クリック音3.ogg", "クリック音4.ogg",
@@ -47,6 +54,15 @@ MAX_LENGTH = {
     "se/床足音革靴.ogg": 0.2,
     "se/地下足音革靴.ogg": 0.3,
 }
+
+# Groups for the levelling. Menu and talk sounds, and the small cue of a
+# ghost losing track, are heard all the time and sit under the music; the
+# footsteps lower still. Alarms and dangers must stand out above it.
+QUIET_CUES = ["se/クリック音.ogg", "se/クリック音\uff12.ogg", "se/クリック音3.ogg", "se/クリック音4.ogg",
+              "se/キャンセル音.ogg", "se/会話クリック音.ogg", "se/メモ入手音.ogg", "se/疑問音.ogg"]
+FOOTSTEPS = ["se/絨毯足音.ogg", "se/床足音革靴.ogg", "se/地下足音革靴.ogg"]
+ALARMS = ["se/気付いた時の音.ogg", "se/付着音.ogg", "se/拳銃音.ogg", "se/ドアロック音.ogg", "se/死亡音.ogg"]
+DANGER_LOOPS = ["se/つり天井音.ogg", "se/継続炎音.ogg"]
 
 _tmp = []
 SOUND_DIR = None
@@ -104,6 +120,14 @@ def rms(x):
     return float(np.sqrt(np.mean(x ** 2)))
 
 
+def loudness(f):
+    return meter.loudness(DECODED[f][1], f in LOOPS)
+
+
+def seconds(f):
+    return DECODED[f][1].shape[1] / 44100.0
+
+
 class SoundFiles(unittest.TestCase):
     def test_exact_names_and_no_others(self):
         found = {"bgm/" + f for f in os.listdir(os.path.join(SOUND_DIR, "bgm"))}
@@ -124,9 +148,11 @@ class SoundFiles(unittest.TestCase):
                 self.assertEqual(rate, 44100)
                 self.assertEqual(x.shape[0], 2 if f.startswith("bgm/") else 1)
                 self.assertGreater(x.shape[1], 0)
-                p = np.max(np.abs(x))
-                self.assertGreater(p, 0.1, "nearly silent")
-                self.assertLess(p, 0.999, "clips")
+                # the quietest cues peak far below full scale by design; the
+                # ceiling keeps a little room for the decoder's overshoot
+                p = meter.peak_db(x)
+                self.assertGreater(p, -30.0, "nearly silent")
+                self.assertLess(p, -0.4, "too near full scale")
 
     def test_one_shots_start_and_end_without_a_click(self):
         for f in ALL:
@@ -151,12 +177,81 @@ class SoundFiles(unittest.TestCase):
                 self.assertTrue(0.5 < ratio < 2.0, f"level across the seam changes {ratio:.2f}x")
 
     def test_lengths(self):
-        for f in MUSIC:
+        for f in (STORY, TITLE):
             with self.subTest(f):
-                self.assertGreaterEqual(DECODED["bgm/" + f][1].shape[1] / 44100.0, 60.0)
+                self.assertGreaterEqual(seconds(f), 60.0)
         for f, limit in MAX_LENGTH.items():
             with self.subTest(f):
-                self.assertLess(DECODED[f][1].shape[1] / 44100.0, limit)
+                self.assertLess(seconds(f), limit)
+
+
+class Meter(unittest.TestCase):
+    def test_readings_of_known_signals(self):
+        def tone(freq, amp=0.1, secs=1.0):
+            return amp * np.sin(2 * np.pi * freq * np.arange(int(secs * 44100)) / 44100.0)
+        one_k = tone(1000.0)
+        cases = [
+            ("1 kHz sine at -20 dBFS", one_k, -20.0, 0.1),
+            ("the same in both stereo channels", np.stack([one_k, one_k]), -20.0, 0.1),
+            ("half as long as the window", tone(1000.0, secs=0.05), -23.0, 0.1),
+            ("4 kHz: the ear's sensitive band counts more", tone(4000.0), -16.7, 0.3),
+            ("40 Hz: deep bass counts less", tone(40.0), -26.3, 0.5),
+        ]
+        for name, x, expected, tol in cases:
+            with self.subTest(name):
+                self.assertAlmostEqual(meter.loudness(x), expected, delta=tol)
+        # a loop reads its typical level, a one-shot its loudest moment
+        swell = np.concatenate([tone(1000.0, 0.01, 1.0), tone(1000.0, 0.1, 0.5)])
+        self.assertAlmostEqual(meter.loudness(swell), -20.0, delta=0.1)
+        self.assertAlmostEqual(meter.loudness(swell, loops=True), -40.0, delta=0.1)
+
+    def test_band_and_stereo_measures(self):
+        t = np.arange(44100) / 44100.0
+        low, high = np.sin(2 * np.pi * 100.0 * t), np.sin(2 * np.pi * 3000.0 * t)
+        self.assertGreater(meter.band_fraction(low, 0, 150), 0.99)
+        self.assertAlmostEqual(meter.band_fraction(low + high, 2000, 22050), 0.5, delta=0.01)
+        self.assertLess(meter.side_to_mid_db(np.stack([low, low])), -100.0)
+        self.assertAlmostEqual(meter.side_to_mid_db(np.stack([low, np.zeros_like(low)])), 0.0, delta=0.01)
+        self.assertAlmostEqual(meter.side_to_mid_db(np.stack([low, 0.5 * low])), -9.5, delta=0.1)
+
+
+class Levels(unittest.TestCase):
+    def test_each_file_is_at_its_level(self):
+        # what the sound step asked for survives encoding
+        for sid, rel, _, _, target in sound_step.SOUNDS:
+            f = rel[len("sound/"):]
+            with self.subTest(sid):
+                self.assertAlmostEqual(loudness(f), target, delta=1.0)
+
+    def test_groups_against_the_music_and_each_other(self):
+        music_low = min(loudness(STORY), loudness(TITLE))
+        music_high = max(loudness(STORY), loudness(TITLE))
+        self.assertLess(music_high - music_low, 1.0, "title and story music at different levels")
+        for f in QUIET_CUES:
+            with self.subTest(f):
+                self.assertLess(loudness(f), music_low - 2.0, "a menu or talk cue over the music")
+        for f in FOOTSTEPS:
+            with self.subTest(f):
+                self.assertLess(loudness(f), music_low - 5.0, "footsteps not in the background")
+        for f in ALARMS:
+            with self.subTest(f):
+                self.assertGreater(loudness(f), music_high + 3.0, "an alarm does not stand out")
+        for f in DANGER_LOOPS:
+            with self.subTest(f):
+                self.assertGreater(loudness(f), music_high + 1.0, "a danger drowned by the music")
+        self.assertGreater(min(loudness(f) for f in ALARMS), max(loudness(f) for f in QUIET_CUES) + 6.0)
+
+    def test_turret_shot_is_crisp(self):
+        # a shot, not a thud: little energy below 150 Hz, most of it in the
+        # first tenth of a second, and near full level right at the onset
+        x = DECODED["se/拳銃音.ogg"][1][0]
+        self.assertLess(meter.band_fraction(x, 0, 150), 0.1)
+        a = np.abs(x)
+        onset = int(np.argmax(a > 0.1 * a.max()))
+        rise = int(np.argmax(a > 0.7 * a.max())) - onset
+        self.assertLess(rise / 44.1, 3.0, "attack slower than 3 ms")
+        energy = np.cumsum(x ** 2)
+        self.assertGreater(energy[onset + 4410] / energy[-1], 0.8)
 
 
 class MusicLoop(unittest.TestCase):

@@ -8,9 +8,9 @@ in the Fourier domain and every modulation completes whole cycles.
 import numpy as np
 
 from synth import (SR, n_of, times, glide, sine, env_exp, env_ar, fade, place, norm,
-                   noise, periodic_noise, lowpass, highpass, bandpass, fft_filter, bp, lp,
-                   hp, resonance, modal, fm_bell, moving_noise, formant_voice, vowel_track,
-                   reverb, echo, convolve, table_osc, wavetable, phase_of)
+                   noise, periodic_noise, lowpass, highpass, bandpass, bp, lp, modal, fm_bell,
+                   moving_noise, formant_voice, vowel_track, reverb, echo, convolve, table_osc,
+                   wavetable, phase_of)
 
 
 def _note(name):
@@ -72,7 +72,6 @@ def open_menu(rng):
 
 def adjust(rng):
     # a short woody tick, lower and hollower than the cursor
-    n = n_of(0.05)
     s = _tone(1250.0, 0.05, 0.010, harmonics=(1.0, 0.0, 0.3, 0.0, 0.12))
     return s + 0.1 * _click(rng, 0.05, 1500, 5000, 0.002)
 
@@ -142,15 +141,19 @@ def door_rattle(rng):
 
 
 def door_lock(rng):
-    # a heavy bolt: two metal clacks and a low thud
+    # a heavy bolt shot home: two metal clacks ringing in the lock case and
+    # a low thud of the door; the clacks ring long enough to carry, and a
+    # little saturation keeps their first spikes from towering
     total = n_of(0.32)
     n = n_of(0.2)
+
     def clack(f):
-        return (modal(n, [(f, 1.0, 0.02), (f * 1.73, 0.7, 0.014), (f * 2.61, 0.4, 0.01),
-                          (f * 0.5, 0.6, 0.04)]) + 0.4 * _click(rng, 0.2, 2000, 9000, 0.003))
+        return (modal(n, [(f, 1.0, 0.035), (f * 1.73, 0.7, 0.025), (f * 2.61, 0.4, 0.015),
+                          (f * 0.5, 0.6, 0.05)]) + 0.4 * _click(rng, 0.2, 2000, 9000, 0.003))
     thud = sine(glide(110.0, 65.0, n), n) * env_exp(n, 0.06, 0.001)
     out = _mix(total, (clack(1500.0) * 0.6, 0), (clack(1180.0), n_of(0.045)),
-               (thud * 0.8, n_of(0.045)))
+               (thud * 0.45, n_of(0.045)))
+    out = np.tanh(2.0 * norm(out))
     return reverb(out, 0.3, 0.12, rng)[:total]
 
 
@@ -267,14 +270,23 @@ def turret_turn(rng):
 
 
 def handgun(rng):
-    # dry crack, a low punch and a short slap back from the walls
-    total = n_of(0.34)
-    n = total
-    crack = highpass(noise(n, rng), 600) * env_exp(n, 0.012, 0.0002)
-    body = lowpass(noise(n, rng), 1800) * env_exp(n, 0.045, 0.0005)
-    punch = sine(glide(150.0, 45.0, n, 0.4), n) * env_exp(n, 0.04, 0.0005)
-    dry = norm(crack) * 0.9 + norm(body) * 0.6 + punch * 0.8
-    return reverb(dry, 0.55, 0.25, rng, dark_fc=1800)[:total]
+    # a crisp shot: a near-instant crack, the bark of the muzzle blast in the
+    # mids, a hint of metal from the turret, and a short bright slap back
+    # from the walls; almost nothing below 150 Hz, so it cuts through the
+    # music instead of thudding under it
+    total = n_of(0.3)
+    n = total - n_of(0.006)
+    crack = highpass(noise(n, rng), 1500) * env_exp(n, 0.004, 0.0001)
+    bark = bandpass(noise(n, rng), 400, 3500) * env_exp(n, 0.022, 0.0003)
+    body = modal(n, [(330, 1.0, 0.025), (610, 0.7, 0.018), (1150, 0.4, 0.012)])
+    ring = modal(n, [(3300, 1.0, 0.03), (4870, 0.6, 0.02), (6900, 0.3, 0.012)])
+    dry = norm(crack) + 0.8 * norm(bark) + 0.3 * norm(body) + 0.08 * norm(ring)
+    # the blast saturates, as it does in any recording: soft clipping
+    # flattens the first spikes so the shot is loud without a towering peak
+    dry = np.tanh(4.0 * norm(highpass(dry, 180, order=3)))
+    # 6 ms of silence first: the encoder smears so sharp an onset a few
+    # milliseconds backwards, which must not reach the first sample
+    return _mix(total, (reverb(dry, 0.35, 0.2, rng, dark_fc=4000), n_of(0.006)))
 
 
 def floor_switch(rng):
@@ -345,7 +357,6 @@ def ghost_wall_gone(rng):
     # shimmer: a cloud of high partials drifting upward and thinning out,
     # over an airy rising hiss
     total = n_of(0.95)
-    t = times(total)
     out = np.zeros(total)
     for i in range(28):
         start = 0.35 * rng.random() ** 1.5

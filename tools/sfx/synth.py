@@ -155,10 +155,6 @@ def bp(lo, hi, order=2):
     return lambda f: a(f) * b(f)
 
 
-def resonance(fc, bw):
-    return lambda f: 1.0 / (1.0 + ((f - fc) / (bw / 2.0)) ** 2)
-
-
 def lowpass(x, fc, order=2, circular=False):
     return fft_filter(x, lp(fc, order), circular)
 
