@@ -177,9 +177,10 @@ class SoundFiles(unittest.TestCase):
                 self.assertTrue(0.5 < ratio < 2.0, f"level across the seam changes {ratio:.2f}x")
 
     def test_lengths(self):
-        for f in (STORY, TITLE):
-            with self.subTest(f):
-                self.assertGreaterEqual(seconds(f), 60.0)
+        # the story music plays for about an hour: at least three minutes
+        # before it comes round again
+        self.assertGreaterEqual(seconds(STORY), 180.0)
+        self.assertGreaterEqual(seconds(TITLE), 60.0)
         for f, limit in MAX_LENGTH.items():
             with self.subTest(f):
                 self.assertLess(seconds(f), limit)
@@ -213,6 +214,31 @@ class Meter(unittest.TestCase):
         self.assertLess(meter.side_to_mid_db(np.stack([low, low])), -100.0)
         self.assertAlmostEqual(meter.side_to_mid_db(np.stack([low, np.zeros_like(low)])), 0.0, delta=0.01)
         self.assertAlmostEqual(meter.side_to_mid_db(np.stack([low, 0.5 * low])), -9.5, delta=0.1)
+
+
+class Music(unittest.TestCase):
+    def test_both_pieces_are_bright_enough(self):
+        # a title theme with nothing above 2 kHz sounds dull through any speaker
+        for f in (STORY, TITLE):
+            with self.subTest(f):
+                self.assertGreater(meter.band_fraction(DECODED[f][1], 2000, 22050), 0.03)
+
+    def test_mono_safe(self):
+        # the side signal clearly under the mid: little cancels on one speaker
+        for f in (STORY, TITLE):
+            with self.subTest(f):
+                self.assertLess(meter.side_to_mid_db(DECODED[f][1]), -9.0)
+
+    def test_story_music_has_contrasting_sections(self):
+        # the level and the brightness of ten-second stretches differ across
+        # the piece: quiet passages and full ones, dark and bright
+        x = DECODED[STORY][1]
+        block = 441000
+        parts = [x[:, i:i + block] for i in range(0, x.shape[1] - block + 1, block)]
+        levels = [np.median(meter.short_levels(p)) for p in parts]
+        bright = [meter.band_fraction(p, 2000, 22050) for p in parts]
+        self.assertGreater(max(levels) - min(levels), 3.0)
+        self.assertGreater(max(bright) / min(bright), 3.0)
 
 
 class Levels(unittest.TestCase):

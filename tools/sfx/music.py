@@ -13,8 +13,8 @@ their last bar is a dominant chord that leads back into the first.
 """
 import numpy as np
 
-from synth import (SR, n_of, times, env_exp, env_ar, fade, place, peak, noise, highpass,
-                   lowpass, fm_bell, wavetable, table_osc, reverb_ir, convolve, db)
+from synth import (SR, n_of, times, env_ar, fade, place, highpass, lowpass, fm_bell, wavetable,
+                   table_osc, reverb_ir, convolve)
 
 NOTE_STEPS = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}
 
@@ -105,6 +105,35 @@ def celesta(f, dur):
     return fade(out, 0.0, 0.08)
 
 
+def music_box(f, dur):
+    """A comb tine plucked by a pin: a clear fundamental, a bright second mode
+    tuned near the sixth harmonic that dies away fast, and the pin's tick."""
+    n = n_of(min(dur + 1.8, 3.0))
+    t = times(n)
+    tau = 1.2 * (523.0 / f) ** 0.5
+    out = np.sin(2 * np.pi * f * t) * np.exp(-t / tau)
+    for ratio, a, tau_k in ((2.0, 0.1, tau * 0.3), (5.98, 0.7, 0.3), (16.9, 0.15, 0.06)):
+        if ratio * f < 0.45 * SR:
+            out += a * np.sin(2 * np.pi * ratio * f * t) * np.exp(-t / tau_k)
+    out *= np.clip(t / 0.0008, 0, 1)
+    tick = highpass(np.random.default_rng(int(f * 10)).standard_normal(n_of(0.004)), 4000)
+    place(out, tick * 0.25 * np.hanning(tick.size), 0)
+    return fade(out, 0.0, 0.1)
+
+
+def glockenspiel(f, dur):
+    """A small steel bar: inharmonic bar modes over a long ringing fundamental."""
+    n = n_of(2.2)
+    t = times(n)
+    out = np.zeros(n)
+    for ratio, a, tau in ((1.0, 1.0, 0.9), (2.756, 0.3, 0.25), (5.404, 0.12, 0.08),
+                          (8.933, 0.05, 0.03)):
+        if ratio * f < 0.45 * SR:
+            out += a * np.sin(2 * np.pi * ratio * f * t) * np.exp(-t / tau)
+    out *= np.clip(t / 0.0005, 0, 1)
+    return fade(out, 0.0, 0.2)
+
+
 def harpsichord(f, dur):
     n = n_of(dur + 0.18)
     t = times(n)
@@ -135,13 +164,14 @@ def harpsichord(f, dur):
 
 
 def harp(f, dur):
-    """A soft, dark pluck for broken chords under a melody."""
+    """A soft pluck for broken chords under a melody, with a little string
+    brightness at the start."""
     n = n_of(min(dur + 1.0, 2.0))
     t = times(n)
     out = np.zeros(n)
-    for k, a in enumerate((1.0, 0.35, 0.12, 0.05), start=1):
-        out += a * np.sin(2 * np.pi * k * f * t) * np.exp(-t / (0.9 / k))
-    out *= np.clip(t / 0.004, 0, 1)
+    for k, a in enumerate((1.0, 0.4, 0.18, 0.1, 0.06, 0.04, 0.025), start=1):
+        out += a * np.sin(2 * np.pi * k * f * t) * np.exp(-t / (0.9 / k ** 1.2))
+    out *= np.clip(t / 0.003, 0, 1)
     return fade(out, 0.0, 0.1)
 
 
@@ -163,24 +193,47 @@ def soft_bass(f, dur):
     return out * env_ar(n, 0.02, 0.3, hold=dur, shape=1.5) * np.exp(-t / 2.5)
 
 
-PAD_TABLE = wavetable([1.0 / k ** 1.8 for k in range(1, 11)])
 STRING_TABLE = wavetable([1.0 / k / (1.0 + (k / 6.0) ** 2) for k in range(1, 15)])
+AIR_TABLE = wavetable([1.0 / k ** 1.1 for k in range(1, 25)])
 
 
-def pad(f, dur):
-    n = n_of(dur + 1.0)
-    out = table_osc(PAD_TABLE, f * 0.9985, n) + table_osc(PAD_TABLE, f * 1.0015, n, 0.37)
-    return out * env_ar(n, 0.5, 1.0, hold=dur, shape=1.5)
+def air_pad(f, dur):
+    """A breathy, glassy pad: a bright tone whose upper harmonics come and
+    go slowly, with a whisper of air around its high partials."""
+    n = n_of(dur + 1.2)
+    t = times(n)
+    tone = table_osc(AIR_TABLE, f * 0.998, n) + table_osc(AIR_TABLE, f * 1.002, n, 0.21)
+    shimmer = 0.6 + 0.4 * np.sin(2 * np.pi * 0.7 * t + f)
+    bright = highpass(tone, 1800) * shimmer
+    hush = highpass(np.random.default_rng(int(f * 10)).standard_normal(n), 3000, order=3)
+    out = 0.4 * tone + bright + 0.3 * lowpass(hush, 9000)
+    return out * env_ar(n, 0.7, 1.2, hold=dur, shape=1.5)
 
 
-def strings(f, dur):
-    n = n_of(dur + 0.8)
+def _bowed(f, dur, attack, release, vib_depth):
+    n = n_of(dur + release)
     t = times(n)
     out = np.zeros(n)
     for i, (det, rate) in enumerate(((0.997, 5.1), (1.0, 5.6), (1.003, 4.7))):
-        vib = 1.0 + 0.0025 * np.sin(2 * np.pi * rate * t + i) * np.clip(t / 0.6, 0, 1)
+        vib = 1.0 + vib_depth * np.sin(2 * np.pi * rate * t + i) * np.clip(t / 0.6, 0, 1)
         out += table_osc(STRING_TABLE, f * det * vib, n, 0.3 * i)
-    return out * env_ar(n, 0.4, 0.8, hold=dur, shape=1.5)
+    return out * env_ar(n, attack, release, hold=dur, shape=1.5)
+
+
+def strings(f, dur):
+    return _bowed(f, dur, 0.4, 0.8, 0.0025)
+
+
+def violin(f, dur):
+    """Strings that speak fast enough to carry a melody."""
+    return _bowed(f, dur, 0.07, 0.35, 0.004)
+
+
+def tremolo(f, dur):
+    """Low strings bowed fast and unsettled: the level shivers eight times a second."""
+    n = n_of(dur + 0.8)
+    t = times(n)
+    return strings(f, dur) * (0.65 + 0.35 * np.cos(2 * np.pi * 8.0 * t))
 
 
 def soft_bell(f, dur):
@@ -255,19 +308,114 @@ def bass_root(chord, low=38):
     return low + ((pc - low) % 12)
 
 
-def finish_loop(buf, loop_n, rng, rt60, wet):
-    """Reverb, then fold everything past the loop length back onto its head."""
+def finish_loop(buf, loop_n, rng, rt60, wet, width=1.0):
+    """Reverb, then fold everything past the loop length back onto its head.
+
+    width scales the side signal (left minus right) of the result: below 1
+    the piece keeps its stereo picture but loses little on a mono speaker.
+    """
     irs = reverb_ir(rt60 * 1.3, rt60, rng, channels=2, dark_fc=3000.0, predelay=0.02)
     # one mono send into two different rooms gives a wide, cheap reverb
     out = buf + wet * convolve(buf[0] + buf[1], irs)[:, : buf.shape[1]]
     tail = out[:, loop_n:]
     looped = out[:, :loop_n].copy()
     looped[:, : tail.shape[1]] += tail
-    return looped
+    mid = 0.5 * (looped[0] + looped[1])
+    side = 0.5 * width * (looped[0] - looped[1])
+    return np.stack([mid + side, mid - side])
+
+
+# ---------------------------------------------------------------- arrangement
+# Each section names its arrangement: which instruments play the tune, how
+# the chords are held, how the bass moves, what breaks the chords up, and
+# whether a bell marks the phrases. The same tune then sounds different in
+# each section, which keeps a long loop from wearing thin.
+
+def _bass_notes(style, name, beats, bpb, low):
+    """(beat offset, midi, beats) of the bass under one chord, its root the
+    first at or above midi `low`."""
+    root = bass_root(name, low)
+    fifth = root + chord_of(name)[1][2]
+    if style == "walk":
+        walk = [root, fifth, root + 12, fifth]
+        return [(b, walk[b % 4], 1) for b in range(int(beats))]
+    if style == "pulse":
+        return [(b, root, 1) for b in range(int(beats))]
+    if style == "sway" and beats >= bpb:
+        # root held for most of the bar, then its fifth
+        return [(0, root, bpb - 1), (bpb - 1, fifth, 1)]
+    return [(0, root, beats)]
+
+
+def _broken_notes(style, name, voices, beats):
+    """(beat offset, midi, beats) of a broken-chord figure under one chord."""
+    if style == "eighths":
+        # the chord in the low register, up and back in eighth notes
+        v = voices + [voices[0] + 12]
+        order = [v[0], v[2], v[1] + 12, v[3]]
+        return [(e * 0.5, order[e % 4] - 12 + 12 * (e % 4 == 2), 0.45) for e in range(int(beats * 2))]
+    if style == "ostinato":
+        # a restless repeated figure on the root, its octave and the fifth
+        root = bass_root(name, 50)
+        fifth = root + chord_of(name)[1][2]
+        order = [root, root + 12, fifth, root + 12]
+        return [(e * 0.5, order[e % 4], 0.4) for e in range(int(beats * 2))]
+    if style == "rock":
+        # root, fifth and tenth rocking on the beats
+        pc, ivs = chord_of(name)
+        r = 45 + ((pc - 45) % 12)
+        pattern = [r, r + ivs[2], r + ivs[1] + 12]
+        return [(b, pattern[b % 3], 1) for b in range(int(beats))]
+    if style == "rise":
+        # the chord climbing in quarter notes from its low root
+        v = voices + [voices[0] + 12]
+        return [(b, v[b % len(v)] - 12, 1) for b in range(int(beats))]
+    raise ValueError(f"unknown broken-chord style {style}")
+
+
+def render_piece(score, rng, rt60, wet, width, pad_range):
+    beat = 60.0 / score["bpm"]
+    bpb = score["beats_per_bar"]
+    melody, chords, total_beats = score_events(score["sections"], bpb)
+    loop_n = n_of(total_beats * beat)
+    mix = Mixer(loop_n + n_of(7.0), rng)
+    for at, beats, midi, sec in melody:
+        accent = 1.0 if at % bpb == 0 else 0.85
+        for instr, gain, shift, pan in sec["lead"]:
+            mix.note(instr, midi + shift, at * beat, beats * beat * 0.95, gain * accent, pan)
+    leads = lead_voices([c[2] for c in chords], *pad_range)
+    for (at, beats, name, sec, _), voices in zip(chords, leads):
+        if sec.get("pad"):
+            instr, gain = sec["pad"]
+            for i, m in enumerate(voices):
+                mix.note(instr, m, at * beat, beats * beat, gain,
+                         0.3 - 0.6 * i / max(1, len(voices) - 1), jitter=0.0)
+        if sec.get("bass"):
+            style, instr, gain, low = sec["bass"]
+            for off, m, length in _bass_notes(style, name, beats, bpb, low):
+                mix.note(instr, m, (at + off) * beat, length * beat,
+                         gain if off == 0 else gain * 0.75, -0.05)
+        if sec.get("broken"):
+            style, instr, gain, pan = sec["broken"]
+            for off, m, length in _broken_notes(style, name, voices, beats):
+                mix.note(instr, m, (at + off) * beat, length * beat, gain, pan)
+        if sec.get("bell") and at % (4 * bpb) == 0:
+            # a bell two octaves up at the start of every four-bar phrase
+            instr, gain = sec["bell"]
+            mix.note(instr, voices[min(2, len(voices) - 1)] + 24, at * beat, 2.0, gain, 0.25)
+        if sec.get("twinkle") and at % (2 * bpb) == bpb:
+            # a star twinkling high above on the last beat of every other bar
+            instr, gain = sec["twinkle"]
+            top = voices[-1] + 24 + (12 if voices[-1] < 64 else 0)
+            mix.note(instr, top, (at + bpb - 1) * beat, beat, gain, -0.2)
+            mix.note(instr, top - 5 if at % (4 * bpb) == bpb else top + 2, (at + bpb - 0.5) * beat,
+                     beat, gain * 0.6, 0.2)
+    return finish_loop(mix.buf, loop_n, rng, rt60, wet, width)
 
 
 # ---------------------------------------------------------------- 外へ (title)
 
+_MB = (music_box, 0.5, 0, -0.1)
 TITLE = {
     "bpm": 80.0,
     "beats_per_bar": 3,
@@ -275,58 +423,51 @@ TITLE = {
         {"name": "A",
          "melody": "E5:1 A4:1 C5:1 | F5:2 E5:1 | D5:1 F5:1 A5:1 | G#5:2 E5:1 |"
                    "A5:1.5 G5:0.5 E5:1 | F5:1.5 E5:0.5 C5:1 | D5:1 B4:1 G#4:1 | A4:3",
-         "chords": "Am | F | Dm | E | Am | F | Dm:1 E:2 | Am"},
+         "chords": "Am | F | Dm | E | Am | F | Dm:1 E:2 | Am",
+         "lead": [_MB], "pad": (air_pad, 0.05), "bass": ("long", soft_bass, 0.28, 33)},
         {"name": "A2",
          "melody": "C6:1 B5:1 A5:1 | A5:2 G5:0.5 F5:0.5 | F5:1 E5:1 D5:1 | E5:2 B4:1 |"
                    "C5:1 E5:1 A5:1 | C6:2 A5:1 | B5:1.5 G#5:0.5 E5:1 | A5:2 r:1",
-         "chords": "Am | F | Dm | E | Am | F | E | Am"},
+         "chords": "Am | F | Dm | E | Am | F | E | Am",
+         "lead": [_MB], "pad": (air_pad, 0.07), "bass": ("sway", soft_bass, 0.28, 33),
+         "broken": ("rock", harp, 0.12, 0.35), "twinkle": (glockenspiel, 0.05)},
         {"name": "B",
          "melody": "C5:1 F5:1 A5:1 | B5:1.5 A5:0.5 G5:1 | G5:1 E5:1 B4:1 | C5:2 E5:1 |"
                    "F5:1 A5:1 D6:1 | D6:1.5 C6:0.5 B5:1 | C6:1 G5:1 E5:1 | G#4:1 B4:1 D5:1",
-         "chords": "F | G | Em | Am | Dm | G | C | E7"},
+         "chords": "F | G | Em | Am | Dm | G | C | E7",
+         "lead": [(music_box, 0.45, 0, -0.1), (celesta, 0.2, -12, 0.2)],
+         "pad": (air_pad, 0.07), "bass": ("sway", soft_bass, 0.28, 33),
+         "broken": ("rock", harp, 0.12, 0.35), "twinkle": (glockenspiel, 0.05)},
+        {"name": "C",
+         "melody": "A5:1 C6:1 F6:1 | E6:1.5 D6:0.5 B5:1 | C6:1 G5:1 E5:1 | A5:2 C6:1 |"
+                   "D6:1 F6:1 A6:1 | G6:1.5 F6:0.5 D6:1 | E6:1 C6:1 A5:1 | G#5:1 B5:1 D6:1",
+         "chords": "F | G | C | Am | Dm | G | C:2 Am:1 | E7",
+         "lead": [(glockenspiel, 0.3, 0, 0.15), (music_box, 0.3, -12, -0.15)],
+         "pad": (air_pad, 0.08), "bass": ("long", soft_bass, 0.28, 33),
+         "broken": ("rock", harp, 0.1, 0.35), "twinkle": (glockenspiel, 0.04)},
         {"name": "A3",
          "melody": "E5:1 A4:1 C5:1 | F5:2 E5:1 | D5:1 F5:1 A5:1 | G#5:2 E5:1 |"
                    "A5:1 C6:1 B5:0.5 A5:0.5 | A5:1.5 G5:0.5 F5:1 | D5:1 F5:1 A5:1 | G#4:1 B4:1 D5:1",
-         "chords": "Am | F | Dm | E | Am | F | Dm | E7"},
+         "chords": "Am | F | Dm | E | Am | F | Dm | E7",
+         "lead": [_MB, (celesta, 0.18, -12, 0.3)], "pad": (air_pad, 0.08),
+         "bass": ("sway", soft_bass, 0.28, 33), "broken": ("rock", harp, 0.12, 0.35),
+         "twinkle": (glockenspiel, 0.05)},
     ],
 }
 
 
 def render_title(rng):
-    beat = 60.0 / TITLE["bpm"]
-    bpb = TITLE["beats_per_bar"]
-    melody, chords, total_beats = score_events(TITLE["sections"], bpb)
-    loop_n = n_of(total_beats * beat)
-    mix = Mixer(loop_n + n_of(7.0), rng)
-    for at, beats, midi, sec in melody:
-        accent = 1.0 if at % bpb == 0 else 0.85
-        mix.note(celesta, midi, at * beat, beats * beat, 0.55 * accent, -0.15)
-        if sec["name"] == "A3":
-            mix.note(celesta, midi - 12, at * beat + 0.01, beats * beat, 0.18, 0.3)
-    leads = lead_voices([c[2] for c in chords], 52, 70)
-    for (at, beats, name, sec, bar), voices in zip(chords, leads):
-        full = sec["name"] != "A"
-        for i, m in enumerate(voices):
-            mix.note(pad, m, at * beat, beats * beat, 0.09 if full else 0.07,
-                     -0.6 + 1.2 * i / max(1, len(voices) - 1), jitter=0.0)
-        root = bass_root(name, 33)
-        if full and beats >= bpb:
-            mix.note(soft_bass, root, at * beat, 2 * beat, 0.32, 0.0)
-            mix.note(soft_bass, root + chord_of(name)[1][2], (at + 2) * beat, beat, 0.22, 0.0)
-        else:
-            mix.note(soft_bass, root, at * beat, beats * beat, 0.32, 0.0)
-        if full:
-            # a gentle rocking accompaniment in the harp: root, fifth, tenth
-            pc, ivs = chord_of(name)
-            r = 45 + ((pc - 45) % 12)
-            pattern = [r, r + ivs[2], r + ivs[1] + 12]
-            for b in range(int(beats)):
-                mix.note(harp, pattern[b % 3], (at + b) * beat, beat, 0.12, 0.45)
-    return finish_loop(mix.buf, loop_n, rng, 2.4, 0.22)
+    return render_piece(TITLE, rng, rt60=2.4, wet=0.22, width=0.6, pad_range=(52, 70))
 
 
 # ---------------------------------------------------------------- 貴方と私とお星様 (story)
+# About three minutes of music for an hour in the house: the theme on the
+# harpsichord, a quiet music-box nocturne, a restless passage in the low
+# strings, a breath of almost nothing, a hopeful turn to the major on the
+# violins, and the theme once more in full.
 
+_HARPSICHORD = (harpsichord, 0.30, 0, 0.1)
+_WALK = ("walk", pizzicato, 0.42, 36)
 STORY = {
     "bpm": 100.0,
     "beats_per_bar": 4,
@@ -336,58 +477,73 @@ STORY = {
                    "D5:0.5 F5:0.5 Bb5:1 A5:0.5 G5:0.5 F5:0.5 D5:0.5 | C#5:2 E5:1 A4:1 |"
                    "A5:1.5 G5:0.5 F5:1 D5:1 | G5:1.5 F5:0.5 E5:1 C5:1 | D5:1 F5:1 E5:1 C#5:1 |"
                    "D5:3 r:1",
-         "chords": "Dm | C | Bb | A | Dm | C | Bb:2 A7:2 | Dm"},
+         "chords": "Dm | C | Bb | A | Dm | C | Bb:2 A7:2 | Dm",
+         "lead": [_HARPSICHORD], "pad": (strings, 0.045), "bass": _WALK,
+         "bell": (soft_bell, 0.07)},
         {"name": "A2",
          "melody": "F5:0.5 A5:0.5 D6:1 C6:0.5 A5:0.5 F5:1 | E5:0.5 G5:0.5 C6:1 Bb5:0.5 G5:0.5 E5:1 |"
                    "D5:0.5 F5:0.5 Bb5:1.5 A5:0.5 G5:1 | A5:2 E5:1 C#5:1 |"
                    "Bb5:1.5 A5:0.5 G5:1 D5:1 | A5:1.5 G5:0.5 F5:1 C5:1 | G5:1 Bb4:1 C#5:1 E5:1 |"
                    "D5:4",
-         "chords": "Dm | C7 | Bb | A | Gm | F | Em7b5:2 A7:2 | Dm"},
+         "chords": "Dm | C7 | Bb | A | Gm | F | Em7b5:2 A7:2 | Dm",
+         "lead": [_HARPSICHORD], "pad": (strings, 0.06), "bass": _WALK,
+         "bell": (soft_bell, 0.07)},
         {"name": "B",
          "melody": "C5:1 F5:1 A5:1.5 G5:0.5 | E5:1 A5:1 C6:1.5 B5:0.5 | Bb5:1.5 A5:0.5 G5:1 F5:1 |"
                    "A5:3 r:1 | G5:1 Bb5:1 D6:1.5 C6:0.5 | C6:1 G5:1 E5:1.5 F5:0.5 |"
                    "F5:1 A5:0.5 G5:0.5 F5:1 C5:1 | E5:1 G5:1 C#5:1 A4:1",
-         "chords": "F | Am | Bb | F | Gm | C | F | A7"},
+         "chords": "F | Am | Bb | F | Gm | C | F | A7",
+         "lead": [_HARPSICHORD], "pad": (strings, 0.06), "bass": _WALK,
+         "broken": ("eighths", harpsichord, 0.08, -0.3), "bell": (soft_bell, 0.07)},
         {"name": "A3",
          "melody": "D5:0.5 F5:0.5 A5:1 G5:0.5 F5:0.5 E5:0.5 F5:0.5 | E5:1.5 G5:0.5 C5:1 E5:1 |"
                    "D5:0.5 F5:0.5 Bb5:1 A5:0.5 G5:0.5 F5:0.5 D5:0.5 | C#5:2 E5:1 A4:1 |"
                    "A5:1.5 G5:0.5 F5:1 D5:1 | G5:1.5 F5:0.5 E5:1 C5:1 | F5:1 D5:1 Bb4:1 D5:1 |"
                    "E5:1 G5:1 C#5:1 A4:0.5 C#5:0.5",
-         "chords": "Dm | C | Bb | A | Dm | C | Bb | A7"},
+         "chords": "Dm | C | Bb | A | Dm | C | Bb | A7",
+         "lead": [_HARPSICHORD], "pad": (strings, 0.06), "bass": _WALK,
+         "bell": (soft_bell, 0.07)},
+        {"name": "nocturne",
+         "melody": "D6:2 C6:1 Bb5:1 | A5:3 F5:1 | G5:1.5 A5:0.5 Bb5:1 D6:1 | C6:3 r:1 |"
+                   "D6:2 F6:1 D6:1 | C6:3 A5:1 | Bb5:1.5 C6:0.5 G5:1 Eb5:1 | F5:4 |"
+                   "G5:1 Bb5:1 D6:2 | Eb6:1.5 D6:0.5 C6:2 | D6:1 Bb5:1 F5:2 | A5:2 C6:2 |"
+                   "Bb5:1.5 A5:0.5 G5:2 | Eb5:1 G5:1 C6:2 | Bb5:2 G5:2 | A5:2 E5:1 C#5:1",
+         "chords": "Bb | F | Gm | Eb | Bb | F | Eb | F | Gm | Eb | Bb | F | Gm | Cm | Eb | A7",
+         "lead": [(music_box, 0.26, 0, -0.1)], "pad": (strings, 0.03),
+         "bass": ("long", soft_bass, 0.17, 33), "broken": ("rise", harp, 0.07, 0.3)},
+        {"name": "unrest",
+         "melody": "D4:1.5 E4:0.5 F4:1 A4:1 | Bb4:2 A4:1 F4:1 | G4:1.5 A4:0.5 Bb4:1 D5:1 |"
+                   "C#5:3 r:1 | D5:1 F5:1 E5:1 D5:1 | Eb5:2 D5:1 Bb4:1 | G4:1 Bb4:1 A4:1 C#5:1 |"
+                   "D5:3 r:1",
+         "chords": "Dm | Bb | Gm | A | Dm | Eb | Gm:2 A7:2 | Dm",
+         "lead": [(violin, 0.17, 0, 0.1)], "pad": (tremolo, 0.06),
+         "bass": ("pulse", pizzicato, 0.42, 36), "broken": ("ostinato", harpsichord, 0.09, -0.3)},
+        {"name": "breath",
+         "melody": "D6:3 r:1 | F5:2 Bb5:2 | A5:4 | E5:2 C6:2 |"
+                   "D6:1 C6:1 A5:2 | Bb5:2 F5:2 | G5:1 Bb5:1 D6:2 | E6:2 C6:1 Bb5:1",
+         "chords": "Bbmaj7 | Gm7 | Dm | Am | Bbmaj7 | Gm7 | Gm | C7",
+         "lead": [(celesta, 0.22, 0, -0.1)], "pad": (strings, 0.04),
+         "bass": ("long", soft_bass, 0.2, 33)},
+        {"name": "hope",
+         "melody": "A5:1.5 G5:0.5 F5:1 C6:1 | C6:1.5 Bb5:0.5 G5:1 E5:1 | F5:1 A5:1 D6:1.5 C6:0.5 |"
+                   "Bb5:2 D5:1 F5:1 | A5:1 C6:1 F6:1.5 E6:0.5 | E6:1 D6:0.5 C6:0.5 G5:2 |"
+                   "F5:1 Bb5:1 E5:1 G5:1 | A5:1 E5:1 G5:1 C#5:1",
+         "chords": "F | C | Dm | Bb | F | C | Bb:2 C:2 | A7",
+         "lead": [(violin, 0.12, 0, 0.05), (harpsichord, 0.12, -12, 0.2)],
+         "pad": (strings, 0.05), "bass": _WALK, "broken": ("rock", harp, 0.08, -0.3),
+         "bell": (soft_bell, 0.07)},
+        {"name": "A4",
+         "melody": "F5:0.5 A5:0.5 D6:1 C6:0.5 A5:0.5 F5:1 | E5:0.5 G5:0.5 C6:1 Bb5:0.5 G5:0.5 E5:1 |"
+                   "D5:0.5 F5:0.5 Bb5:1.5 A5:0.5 G5:1 | A5:2 E5:1 C#5:1 |"
+                   "Bb5:1.5 A5:0.5 G5:1 D5:1 | A5:1.5 G5:0.5 F5:1 C5:1 | G5:1 Bb4:1 C#5:1 E5:1 |"
+                   "D5:1 C#5:1 E5:1 A4:1",
+         "chords": "Dm | C7 | Bb | A | Gm | F | Em7b5:2 A7:2 | A7",
+         "lead": [_HARPSICHORD, (violin, 0.06, -12, -0.1)], "pad": (strings, 0.06),
+         "bass": _WALK, "broken": ("eighths", harpsichord, 0.07, -0.3),
+         "bell": (soft_bell, 0.07)},
     ],
 }
 
 
 def render_story(rng):
-    beat = 60.0 / STORY["bpm"]
-    bpb = STORY["beats_per_bar"]
-    melody, chords, total_beats = score_events(STORY["sections"], bpb)
-    loop_n = n_of(total_beats * beat)
-    mix = Mixer(loop_n + n_of(7.0), rng)
-    for at, beats, midi, sec in melody:
-        accent = 1.0 if at % 2 == 0 else 0.82
-        mix.note(harpsichord, midi, at * beat, beats * beat * 0.92, 0.30 * accent, 0.1)
-    leads = lead_voices([c[2] for c in chords], 53, 72)
-    for (at, beats, name, sec, bar), voices in zip(chords, leads):
-        quiet = sec["name"] == "A"
-        for i, m in enumerate(voices):
-            mix.note(strings, m, at * beat, beats * beat, 0.045 if quiet else 0.06,
-                     0.5 - 1.0 * i / max(1, len(voices) - 1), jitter=0.0)
-        root = bass_root(name, 36)
-        fifth = root + chord_of(name)[1][2]
-        walk = [root, fifth, root + 12, fifth]
-        for b in range(int(beats)):
-            mix.note(pizzicato, walk[b % 4], (at + b) * beat, beat, 0.42 if b == 0 else 0.3,
-                     -0.1)
-        if sec["name"] == "B":
-            # broken chords in the harpsichord's low register under the tune
-            arp = [voices[0], voices[-1] if len(voices) < 4 else voices[2], voices[1] + 12,
-                   voices[2] if len(voices) < 4 else voices[3]]
-            for e in range(int(beats * 2)):
-                mix.note(harpsichord, arp[e % 4] - 12 + 12 * (e % 4 == 2), (at + e * 0.5) * beat,
-                         0.45 * beat, 0.08, -0.45)
-        if at % (4 * bpb) == 0:
-            # a soft bell at the start of every four-bar phrase
-            top = voices[2] + 24 if len(voices) > 2 else voices[0] + 24
-            mix.note(soft_bell, top, at * beat, 2.0, 0.07, 0.5)
-    return finish_loop(mix.buf, loop_n, rng, 2.0, 0.2)
+    return render_piece(STORY, rng, rt60=2.0, wet=0.2, width=0.5, pad_range=(53, 72))
