@@ -125,12 +125,14 @@ TEST_F(EnvironmentReviewTest, RoomsStairsAndObjectsOfTheHouse) {
   Shoot("stair_side", {28, 23, 8}, 1, FacingRight);
   Shoot("claudias_room", Find(100));
 
+  // In the side view she stands a cell aside so as not to hide the thing.
+  const auto aside = [](Cell c) { return Cell{c.col - 1, c.row, c.level}; };
   const Cell portrait = Find(122);
   Shoot("portrait_top", PadBy(portrait));
-  Shoot("portrait_side", PadBy(portrait), 1);
+  Shoot("portrait_side", aside(PadBy(portrait)), 1);
   const Cell madoc = Find(145);
   Shoot("madoc_top", PadBy(madoc));
-  Shoot("madoc_side", PadBy(madoc), 1);
+  Shoot("madoc_side", aside(PadBy(madoc)), 1);
   const Cell vase = FindMap(111);
   Shoot("vase_top", PadBy({vase.col, vase.row, vase.level + 1}));
 }
