@@ -58,7 +58,7 @@ class BrokenMap(unittest.TestCase):
             # the iron bars missing
             ("iron-bars", [("cl", 21, 21, 7, 0)], (21, 21, 7)),
             # a pad in Claudia's carpeted room on a patch of wood
-            ("room-floor", [("ml", 34, 7, 4, 2)], (34, 7, 4)),
+            ("room-floor", [("ml", 34, 2, 4, 2)], (34, 2, 4)),
         ]
         for rule, changes, cell in cases:
             with self.subTest(rule=rule):
@@ -92,14 +92,16 @@ class BrokenMap(unittest.TestCase):
 
 
 class RoomFloors(unittest.TestCase):
-    # Two rooms on a wooden storey (floor-code 2): a carpeted room with a
-    # wooden border to the north, and a room with no plain floor at all,
-    # joined by a door.
+    # Two rooms on a wooden storey (floor-code 2): a carpeted room (whose
+    # carpet has a dark border along the walls) with a wooden strip to the
+    # north, and a room with no plain floor at all, joined by a door.
     PLAN = [
         "#########",
         "#.......#",
-        "#,,,,,,k#",
-        "#,,p,,,,#",
+        "#,,,,,,,#",
+        "#,,,,,,,#",
+        "#,,p,,,k#",
+        "#,,,,,,,#",
         "##D######",
         "#pk@#####",
         "#########",
@@ -115,9 +117,9 @@ class RoomFloors(unittest.TestCase):
 
     def test_objects_lie_on_the_floor_of_their_room(self):
         m = self.compile()
-        cases = [((3, 3), 4, "pad in the carpet"), ((7, 2), 4, "chest by the carpet and the border"),
-                 ((2, 4), 4, "door: the nearest floor on either side"),
-                 ((1, 5), 2, "a room with no plain floor: the storey's floor"),
+        cases = [((3, 4), 4, "pad in the carpet"), ((7, 4), 11, "chest against the wall: the border"),
+                 ((2, 6), 11, "door: the nearest floor on either side"),
+                 ((1, 7), 2, "a room with no plain floor: the storey's floor"),
                  ((1, 1), 2, "plain floor keeps its own code")]
         for (c, r), want, what in cases:
             with self.subTest(what):
@@ -126,9 +128,9 @@ class RoomFloors(unittest.TestCase):
 
     def test_validator_reports_a_patch_under_an_object(self):
         m = self.compile()
-        m.set("ml", 3, 3, 8, 2)     # the pad on wood, as the old compiler gave it
+        m.set("ml", 3, 4, 8, 2)     # the pad on wood, as the old compiler gave it
         m.set("ml", 1, 1, 8, 1)     # a plain floor cell may differ: not reported
-        self.assertEqual([p.cell for p in problems(m, "room-floor")], [(3, 3, 8)])
+        self.assertEqual([p.cell for p in problems(m, "room-floor")], [(3, 4, 8)])
 
 
 if __name__ == "__main__":

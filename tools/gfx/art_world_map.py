@@ -59,56 +59,83 @@ def cut(big, col, row):
     return big.crop((col * CELL, row * CELL, (col + 1) * CELL, (row + 1) * CELL))
 
 
+def wrap_rect(im, box, c):
+    """A rectangle that wraps around the picture's edges (for tiling)."""
+    x0, y0, x1, y1 = box
+    for dx in (-CELL, 0, CELL):
+        for dy in (-CELL, 0, CELL):
+            if x1 + dx >= 0 and x0 + dx < CELL and y1 + dy >= 0 and y0 + dy < CELL:
+                rect(im, (x0 + dx, y0 + dy, x1 + dx, y1 + dy), c)
+
+
 # ---------------------------------------------------------------------------
 # floors
 # ---------------------------------------------------------------------------
-def stone_flags(r, base, dark, light, size=24, stagger=False):
-    im = canvas(fill=base)
-    rows = CELL // size
-    for j in range(rows):
-        y0 = j * size
-        off = (size // 2) if (stagger and j % 2) else 0
-        for i in range(-1, CELL // size + 1):
-            x0 = i * size + off
-            t = r.uniform(0.88, 1.1)
-            rect(im, (x0, y0, x0 + size - 1, y0 + size - 1), shade(base, t))
-            line(im, [(x0, y0), (x0 + size - 1, y0)], light)
-            line(im, [(x0, y0), (x0, y0 + size - 1)], light)
-            line(im, [(x0, y0 + size - 1), (x0 + size - 1, y0 + size - 1)], dark)
-            line(im, [(x0 + size - 1, y0), (x0 + size - 1, y0 + size - 1)], dark)
-    S.speckle(im, (1, 1, 46, 46), r, [shade(base, 0.75), shade(base, 1.2)], 0.06)
+# Floors repeat every cell, so each is laid out to tile without showing the
+# grid: flagstones and planks of several lengths whose joints fall at
+# different places in each course, low contrast, and a little wear.
+FLAG_COURSES = [(0, 23, [3, 27]), (24, 47, [15, 37])]
+
+
+def stone_flags(r, base, grime=0.0):
+    """Irregular flagstones in three courses; `grime` darkens and stains them
+    (the worn stone along the walls)."""
+    im = canvas(fill=shade(base, 0.62))
+    for y0, y1, joints in FLAG_COURSES:
+        xs = joints + [joints[0] + CELL]
+        for x0, x1 in zip(xs, xs[1:]):
+            tone = shade(base, r.uniform(0.9, 1.08) * (1 - 0.18 * grime))
+            wrap_rect(im, (x0 + 1, y0 + 1, x1 - 1, y1 - 1), tone)
+            wrap_rect(im, (x0 + 1, y0 + 1, x1 - 2, y0 + 1), shade(tone, 1.12))
+            wrap_rect(im, (x0 + 2, y1 - 1, x1 - 1, y1 - 1), shade(tone, 0.88))
+    S.speckle(im, (0, 0, 47, 47), r, [shade(base, 0.8), shade(base, 1.1)], 0.05 + 0.08 * grime)
+    # a hairline crack across one flag
+    x, y = r.randrange(8, 30), r.randrange(19, 24)
+    for _ in range(7):
+        px(im, x, y, shade(base, 0.6))
+        x, y = x + 1, y + r.choice((-1, 0, 1))
+    if grime:
+        for _ in range(5):     # damp stains
+            cx, cy = r.randrange(48), r.randrange(48)
+            for dx in range(-2, 3):
+                for dy in range(-1, 2):
+                    if r.random() < 0.6:
+                        px(im, (cx + dx) % 48, (cy + dy) % 48, shade(base, 0.7))
     return im
 
 
 @pic("タイル1")
 def tile1(r):
-    return stone_flags(r, S.STONE, S.STONE_DARK, S.STONE_LIGHT, 24)
+    return stone_flags(r, S.STONE)
 
 
 @pic("床2")
 def floor2(r):
-    im = stone_flags(r, shade(S.STONE, 0.9), S.STONE_DARK, S.STONE_LIGHT, 16, stagger=True)
-    return im
+    return stone_flags(r, shade(S.STONE, 0.86), grime=1.0)
 
 
-def planks(r, vertical=False):
+PLANK_JOINTS = [5, 29, 17, 41, 11, 35]
+
+
+def planks(r):
+    """Floorboards along x, 8 px wide, each course butted at another place."""
     im = canvas()
-    h = 8
-    for j in range(CELL // h):
-        y0 = j * h
-        cols = [S.WOOD, S.WOOD_LIGHT, shade(S.WOOD, 1.1)]
-        rect(im, (0, y0, 47, y0 + h - 1), cols[j % 3])
-        line(im, [(0, y0 + h - 1), (47, y0 + h - 1)], S.WOOD_DARK)
-        line(im, [(0, y0), (47, y0)], shade(S.WOOD_LIGHT, 1.15))
-        seam = (j * 19) % 48
-        line(im, [(seam, y0), (seam, y0 + h - 2)], S.WOOD_DARK)
-        for _ in range(3):  # grain
-            gx = r.randrange(0, 40)
-            gy = y0 + r.randrange(2, h - 2)
-            line(im, [(gx, gy), (gx + r.randrange(4, 9), gy)], shade(cols[j % 3], 0.85))
-        px(im, (seam + 3) % 48, y0 + 3, S.WOOD_DARK)
-    if vertical:
-        im = S.rot90(im)
+    for j in range(CELL // 8):
+        y0 = j * 8
+        col = shade(S.WOOD, (0.94, 1.04, 0.98, 1.08, 0.92, 1.0)[j])
+        rect(im, (0, y0, 47, y0 + 7), col)
+        line(im, [(0, y0), (47, y0)], shade(col, 1.12))
+        line(im, [(0, y0 + 7), (47, y0 + 7)], S.WOOD_DARK)
+        seam = PLANK_JOINTS[j]
+        line(im, [(seam, y0 + 1), (seam, y0 + 6)], S.WOOD_DARK)
+        px(im, (seam + 2) % 48, y0 + 3, shade(col, 0.7))
+        px(im, (seam - 3) % 48, y0 + 4, shade(col, 0.7))
+        for _ in range(4):  # grain
+            gx = r.randrange(0, 48)
+            gy = y0 + r.randrange(2, 6)
+            ln = r.randrange(5, 12)
+            for k in range(ln):
+                px(im, (gx + k) % 48, gy, shade(col, 0.88))
     return im
 
 
@@ -128,10 +155,10 @@ def carpet(r, base, light, motif):
                 px(im, x, y, light)
             elif d <= 3 and motif == 1:
                 px(im, x, y, S.GOLD if d <= 1 else light)
-            elif motif == 2 and (u in (0, 1) or v in (0, 1)):
-                px(im, x, y, shade(base, 0.7))
-            elif motif == 2 and d <= 4 and (u + v) % 2 == 0:
-                px(im, x, y, S.GOLD)
+            elif motif == 2 and d == 5:
+                px(im, x, y, shade(light, 0.8))
+            elif motif == 2 and d == 0:
+                px(im, x, y, S.GOLD_DARK)
     S.speckle(im, (0, 0, 47, 47), r, [shade(base, 0.85)], 0.05)
     return im
 
@@ -143,7 +170,9 @@ def carpet1(r):
 
 @pic("絨毯2")
 def carpet2(r):
-    return carpet(r, S.WALLPAPER, S.CARPET, 2)
+    # the deep, darker carpet: the border of the red carpets along the walls
+    # and the whole floor of the library, the study and the parlour
+    return carpet(r, shade(S.WALLPAPER, 0.85), shade(S.WALLPAPER, 1.25), 2)
 
 
 def tatami(r, variant):
@@ -204,11 +233,67 @@ def bricks(r, base, dark, light, bw=16, bh=8, mortar=None):
     return im
 
 
+# The walls seen from above. A wall cell whose south side faces a room
+# shows its front face under a strip of its top ("壁2"); a wall cell with
+# more wall to its south shows only its top ("番兵"), so runs of wall read
+# as dark tops ending in a lit face toward the room below. The top's colour
+# and grain are the same in both pictures, so the two meet without a seam.
+WALL_TOP = S.hexc("#221d2a")
+WALL_FACE = S.hexc("#625a6e")
+WALL_MORTAR = S.hexc("#2a2431")
+CAP = 10           # rows of wall top above the face in "壁2"
+
+
+def wall_top_texture():
+    """The top of a wall from above: dark stone laid in large courses, faint
+    enough that a field of it reads as one dark mass. Tiles both ways."""
+    r = S.rng_for("wall top")
+    im = canvas(fill=WALL_TOP)
+    for j in range(3):
+        y0 = j * 16
+        off = (j * 20) % CELL
+        for i in range(2):
+            x0 = off + i * 24
+            wrap_rect(im, (x0, y0, x0 + 23, y0 + 15), shade(WALL_TOP, r.uniform(0.9, 1.12)))
+            wrap_rect(im, (x0, y0 + 15, x0 + 23, y0 + 15), shade(WALL_TOP, 0.72))
+            wrap_rect(im, (x0 + 23, y0, x0 + 23, y0 + 15), shade(WALL_TOP, 0.72))
+    S.speckle(im, (0, 0, 47, 47), r, [shade(WALL_TOP, 0.7), shade(WALL_TOP, 1.3)], 0.05)
+    return im
+
+
+def stone_face(im, top, bottom, r, light=1.0):
+    """Dressed stone courses between rows top and bottom, lit from above and
+    darkening toward the floor; tiles along x."""
+    courses = [(top, top + 10), (top + 11, top + 21), (top + 22, bottom)]
+    for j, (y0, y1) in enumerate(courses):
+        t = (y0 - top) / max(1, bottom - top)
+        base = shade(WALL_FACE, light * (1.08 - 0.38 * t))
+        off = 12 * (j % 2) + 4 * j
+        for i in range(3):
+            x0 = off + i * 16
+            wrap_rect(im, (x0, y0, x0 + 15, y1), shade(base, r.uniform(0.92, 1.06)))
+            wrap_rect(im, (x0, y0, x0 + 14, y0), shade(base, 1.22))
+            wrap_rect(im, (x0 + 15, y0, x0 + 15, y1), WALL_MORTAR)
+        line(im, [(0, y1), (47, y1)], WALL_MORTAR)
+    S.speckle(im, (0, top, 47, bottom), r, [shade(WALL_FACE, 0.7), shade(WALL_FACE, 0.85)], 0.05)
+
+
 @pic("壁2")
 def wall2(r):
-    im = bricks(r, S.STONE, S.STONE_DARK, S.STONE_LIGHT)
-    frame(im, (0, 0, 47, 47), OUTLINE)
+    im = wall_top_texture()
+    # the front edge of the top catches a little light
+    line(im, [(0, CAP - 1), (47, CAP - 1)], shade(WALL_FACE, 1.15))
+    line(im, [(0, CAP), (47, CAP)], OUTLINE)
+    stone_face(im, CAP + 1, 42, r)
+    # skirting, and the shadow where the wall meets the floor
+    rect(im, (0, 43, 47, 47), S.hexc("#1a1520"))
+    line(im, [(0, 43), (47, 43)], S.hexc("#3a3040"))
     return im
+
+
+@pic("番兵")
+def sentinel(r):
+    return wall_top_texture()
 
 
 @pic("壁1")
@@ -230,42 +315,53 @@ def wall1(r):
     return im
 
 
-@pic("番兵")
-def sentinel(r):
-    im = bricks(r, S.NAVY, S.NIGHT, shade(S.MOON, 0.7), bw=24, bh=12)
-    frame(im, (0, 0, 47, 47), OUTLINE)
-    return im
-
-
-def block_face(r, base):
-    im = canvas()
-    bevel(im, (0, 0, 47, 47), base, S.STONE_LIGHT, S.STONE_DARK)
-    bevel(im, (4, 4, 43, 43), shade(base, 1.08), shade(S.STONE_LIGHT, 1.1), shade(S.STONE_DARK, 0.9))
-    S.speckle(im, (5, 5, 42, 42), r, [shade(base, 0.8), shade(base, 1.2)], 0.06)
-    # a crack
-    x, y = 12, 6
-    for _ in range(10):
-        px(im, x, y, S.STONE_DARK)
-        x += r.choice((0, 1, 1))
-        y += 2
-        px(im, x, y - 1, S.STONE_DARK)
-    frame(im, (0, 0, 47, 47), OUTLINE)
-    return im
+# Stone steps (code 102): the staircases are built of them, one level per
+# cell, and the maze and the platform move the same blocks. From above a
+# step shows three treads whose nosings catch the light; from the side it
+# is dressed stone under a tread with a nosing, and a flight of them reads
+# as stairs in profile.
+STEP = S.hexc("#9a92a8")
 
 
 @pic("ブロック1")
 def block1(r):
-    im = block_face(r, S.STONE)
-    # seen from above: iron ring in the middle marks it as movable
-    ellipse(im, (18, 18, 29, 29), None, S.IRON)
-    ellipse(im, (19, 19, 28, 28), None, S.IRON_DARK)
+    # three treads a cell (a cell is one level of climb), each lit at its
+    # nosing and darkening toward the riser of the next
+    im = canvas(fill=STEP)
+    for k in range(3):
+        x0 = 16 * k
+        for x in range(x0, x0 + 16):
+            t = (x - x0) / 15
+            line(im, [(x, 0), (x, 47)], shade(STEP, 1.18 - 0.3 * t))
+        line(im, [(x0, 0), (x0, 47)], shade(STEP, 1.45))
+        line(im, [(x0 + 15, 0), (x0 + 15, 47)], shade(STEP, 0.5))
+        line(im, [(x0 + 14, 0), (x0 + 14, 47)], shade(STEP, 0.7))
+    S.speckle(im, (0, 0, 47, 47), r, [shade(STEP, 0.82), shade(STEP, 1.1)], 0.04)
+    # the treads are worn paler down the middle of the flight
+    for y in range(14, 34):
+        for x in range(48):
+            if (x + y) % 3 == 0 and x % 16 not in (0, 14, 15):
+                px(im, x, y, shade(STEP, 1.12))
     return im
 
 
 @pic("サイドブロック1")
 def side_block1(r):
-    im = block_face(r, S.STONE)
-    rect(im, (4, 40, 43, 43), S.STONE_DARK)
+    im = canvas(fill=STEP)
+    # dressed stone, two courses, darker toward the foot; tiles both ways
+    for j, (y0, y1) in enumerate(((6, 26), (27, 47))):
+        base = shade(STEP, 0.95 - 0.15 * j)
+        for i in range(2):
+            x0 = 12 * j + 24 * i + 6
+            wrap_rect(im, (x0, y0, x0 + 23, y1), shade(base, r.uniform(0.93, 1.05)))
+            wrap_rect(im, (x0, y0, x0 + 22, y0), shade(base, 1.15))
+            wrap_rect(im, (x0 + 23, y0, x0 + 23, y1), shade(STEP, 0.55))
+        line(im, [(0, y1), (47, y1)], shade(STEP, 0.55))
+    S.speckle(im, (0, 6, 47, 47), r, [shade(STEP, 0.75), shade(STEP, 0.9)], 0.05)
+    # the tread with its nosing and the shadow under it
+    rect(im, (0, 0, 47, 3), shade(STEP, 1.3))
+    line(im, [(0, 0), (47, 0)], shade(STEP, 1.55))
+    rect(im, (0, 4, 47, 5), shade(STEP, 0.45))
     return im
 
 
@@ -623,18 +719,25 @@ VASE_BLUE = S.hexc("#3050a0")
 
 @pic("壷1")
 def vase_top(r):
+    """The vase from above and a little in front, like everything that
+    stands in the top view: its round belly, the painted band and the dark
+    mouth in the rim at the top."""
     im = canvas()
-    ellipse(im, (9, 9, 38, 38), PORCELAIN)
-    ellipse(im, (11, 11, 36, 36), None, VASE_BLUE)
-    ellipse(im, (15, 15, 32, 32), shade(PORCELAIN, 0.9))
-    ellipse(im, (17, 17, 30, 30), VASE_BLUE)
-    ellipse(im, (19, 19, 28, 28), S.NIGHT)  # the mouth
-    for a in range(0, 360, 45):
-        x = 24 + round(13 * math.cos(math.radians(a)))
-        y = 24 + round(13 * math.sin(math.radians(a)))
-        px(im, x, y, VASE_BLUE)
-    px(im, 13, 16, S.WHITE)
-    px(im, 14, 15, S.WHITE)
+    for y in range(12, 45):
+        t = (y - 12) / 32
+        w = int(5 + 13 * math.sin(min(1.0, t * 1.1) * math.pi * 0.85))
+        rect(im, (24 - w, y, 23 + w, y), PORCELAIN)
+        px(im, 23 + w, y, shade(PORCELAIN, 0.72))
+        px(im, 22 + w, y, shade(PORCELAIN, 0.86))
+    rect(im, (19, 9, 28, 12), PORCELAIN)     # neck
+    ellipse(im, (15, 4, 32, 12), PORCELAIN, shade(PORCELAIN, 0.7))   # rim
+    ellipse(im, (18, 6, 29, 10), S.NIGHT)    # the mouth
+    for x in range(9, 38, 4):                # painted band
+        line(im, [(x, 27), (x + 2, 31), (x + 4, 27)], VASE_BLUE)
+    line(im, [(8, 24), (39, 24)], VASE_BLUE)
+    line(im, [(8, 34), (39, 34)], VASE_BLUE)
+    rect(im, (18, 43, 29, 45), VASE_BLUE)    # foot
+    line(im, [(14, 17), (12, 29)], S.WHITE)  # glaze highlight
     return finish(im)
 
 
@@ -748,74 +851,130 @@ def chair1(r):
     return chair_top("e")  # faces west
 
 
-@pic("イス2")
-def chair2(r):
-    return chair_top("s")  # faces north
-
-
 @pic("イス3")
 def chair3(r):
     return chair_top("w")  # faces east
 
 
-@pic("イス4")
-def chair4(r):
-    return chair_top("n")  # faces south
+# Claudia's bed (and Letitia's) lies north to south, two cells: the head
+# (code 115) against the north wall and the foot (code 117) south of it. The
+# pictures of those two chair codes and the chair side pictures show the
+# bed; the house has no chairs of that kind (its chairs are armchairs, 134).
+SHEET = S.hexc("#d6dce8")
+SHEET_D = S.hexc("#9ea6ba")
+COVER = S.hexc("#8c5a6e")
+COVER_D = S.hexc("#5e3a4c")
 
 
-def chair_profile_right():
-    """Chair in profile, the sitter facing screen-right (backrest on the left)."""
-    im = canvas()
-    rect(im, (12, 6, 16, 47), S.WOOD)  # back post and rear leg
-    line(im, [(12, 6), (12, 47)], S.WOOD_LIGHT)
-    rect(im, (12, 8, 16, 24), S.WOOD_LIGHT)
-    rect(im, (13, 10, 15, 22), SEAT)
-    rect(im, (12, 27, 36, 31), SEAT)
-    line(im, [(12, 27), (36, 27)], shade(SEAT, 1.25))
-    rect(im, (12, 32, 36, 33), S.WOOD)
-    rect(im, (32, 34, 35, 47), S.WOOD)
-    line(im, [(16, 42), (32, 42)], S.WOOD_DARK)
+def bed_top_big():
+    """The whole bed from above, 48 x 96, head to the north."""
+    im = canvas(48, 96)
+    rect(im, (4, 0, 43, 95), S.WOOD_DARK)
+    # the headboard and the footboard
+    bevel(im, (4, 0, 43, 7), S.WOOD, S.WOOD_LIGHT, S.WOOD_DARK)
+    bevel(im, (4, 89, 43, 95), S.WOOD, S.WOOD_LIGHT, S.WOOD_DARK)
+    for x in (4, 40):
+        bevel(im, (x, 0, x + 3, 7), S.WOOD_LIGHT, S.GOLD_LIGHT, S.WOOD_DARK)
+    # the sheet, shaded where it falls over the sides
+    rect(im, (7, 8, 40, 88), SHEET)
+    for x in (7, 8, 39, 40):
+        line(im, [(x, 8), (x, 88)], SHEET_D)
+    # the pillow
+    bevel(im, (11, 11, 36, 25), S.WHITE, S.WHITE, SHEET_D)
+    line(im, [(14, 18), (33, 18)], shade(SHEET, 0.95))
+    line(im, [(11, 26), (36, 26)], SHEET_D)
+    # the coverlet, turned down under a band of sheet with a lace edge
+    rect(im, (7, 36, 40, 88), COVER)
+    for x in (7, 40):
+        line(im, [(x, 36), (x, 88)], COVER_D)
+    rect(im, (7, 31, 40, 35), SHEET)
+    for x in range(8, 40, 3):
+        px(im, x, 36, S.WHITE)
+    line(im, [(7, 37), (40, 37)], COVER_D)
+    # quilting
+    for y in range(44, 86, 10):
+        for x in range(12, 38, 8):
+            poly(im, [(x, y), (x + 3, y + 4), (x, y + 8), (x - 3, y + 4)], None, shade(COVER, 0.82))
+    # a fold where a small body lay once
+    line(im, [(16, 50), (22, 66)], shade(COVER, 1.15))
     return finish(im)
 
 
-@pic("サイドイス1")
-def schair1(r):
-    return chair_profile_right()
+@pic("イス2")
+def bed_head(r):
+    return bed_top_big().crop((0, 0, 48, 48))
+
+
+@pic("イス4")
+def bed_foot(r):
+    return bed_top_big().crop((0, 48, 48, 96))
+
+
+def bed_profile_big():
+    """The bed seen from the side, 96 x 48, head on the left."""
+    im = canvas(96, 48)
+    # legs and the side rail
+    for x in (7, 85):
+        rect(im, (x, 38, x + 3, 47), S.WOOD_DARK)
+    rect(im, (5, 34, 90, 38), S.WOOD)
+    line(im, [(5, 34), (90, 34)], S.WOOD_LIGHT)
+    # mattress and sheet
+    rect(im, (7, 26, 88, 33), SHEET)
+    line(im, [(7, 26), (88, 26)], S.WHITE)
+    line(im, [(7, 33), (88, 33)], SHEET_D)
+    # the pillow at the head
+    ellipse(im, (8, 19, 30, 28), S.WHITE, SHEET_D)
+    # the coverlet over the body and down the side
+    poly(im, [(36, 25), (88, 25), (88, 39), (36, 39)], COVER)
+    line(im, [(36, 25), (88, 25)], shade(COVER, 1.2))
+    for x in range(38, 88, 3):
+        px(im, x, 39, COVER_D)
+    rect(im, (32, 25, 36, 32), SHEET)
+    # the high headboard with its finial, the low footboard
+    bevel(im, (1, 6, 6, 47), S.WOOD, S.WOOD_LIGHT, S.WOOD_DARK)
+    ellipse(im, (0, 1, 7, 8), S.WOOD_LIGHT, S.WOOD_DARK)
+    bevel(im, (89, 20, 94, 47), S.WOOD, S.WOOD_LIGHT, S.WOOD_DARK)
+    ellipse(im, (88, 15, 95, 22), S.WOOD_LIGHT, S.WOOD_DARK)
+    return finish(im)
 
 
 @pic("サイドイス2")
-def schair2(r):
-    return S.flip_h(chair_profile_right())
+def bed_side_head(r):
+    return bed_profile_big().crop((0, 0, 48, 48))
 
 
-def chair_face(front):
+@pic("サイドイス1")
+def bed_side_foot(r):
+    return bed_profile_big().crop((48, 0, 96, 48))
+
+
+@pic("サイドイス縦1")
+def bed_end_head(r):
+    """The head of the bed seen from its foot: the tall headboard and the
+    pillow before it (the foot is drawn over this, nearer to the eye)."""
     im = canvas()
-    # backrest behind the seat
-    bevel(im, (13, 5, 34, 26), S.WOOD_LIGHT, shade(S.WOOD_LIGHT, 1.2), S.WOOD_DARK)
-    if front:
-        bevel(im, (16, 8, 31, 24), SEAT, shade(SEAT, 1.25), S.CARPET)
-        rect(im, (11, 27, 36, 32), SEAT)
-        line(im, [(11, 27), (36, 27)], shade(SEAT, 1.3))
-    else:
-        rect(im, (16, 9, 31, 23), S.WOOD)
-        line(im, [(24, 9), (24, 23)], S.WOOD_DARK)
-        rect(im, (11, 27, 36, 29), S.WOOD_DARK)
-    rect(im, (11, 33, 36, 34), S.WOOD)
-    for x in (12, 33):
-        rect(im, (x, 27, x + 2, 47), S.WOOD)
-    for x in (16, 29):
-        rect(im, (x, 35, x + 1, 44), S.WOOD_DARK)
+    bevel(im, (4, 8, 43, 47), S.WOOD, S.WOOD_LIGHT, S.WOOD_DARK)
+    ellipse(im, (4, 2, 43, 16), S.WOOD, S.WOOD_DARK)
+    bevel(im, (9, 12, 38, 30), shade(S.WOOD, 0.85), S.WOOD, S.WOOD_DARK)
+    for x in (1, 43):
+        bevel(im, (x, 4, x + 3, 47), S.WOOD_LIGHT, S.GOLD_LIGHT, S.WOOD_DARK)
+    bevel(im, (10, 24, 37, 31), S.WHITE, S.WHITE, SHEET_D)
+    rect(im, (5, 32, 42, 36), SHEET)
     return finish(im)
 
 
 @pic("サイドイス縦2")
-def schair_front(r):
-    return chair_face(True)
-
-
-@pic("サイドイス縦1")
-def schair_back(r):
-    return chair_face(False)
+def bed_end_foot(r):
+    """The foot of the bed seen from the south: the low footboard under the
+    end of the coverlet."""
+    im = canvas()
+    rect(im, (5, 26, 42, 30), COVER)
+    line(im, [(5, 26), (42, 26)], shade(COVER, 1.2))
+    bevel(im, (4, 30, 43, 47), S.WOOD, S.WOOD_LIGHT, S.WOOD_DARK)
+    bevel(im, (9, 33, 38, 43), shade(S.WOOD, 0.85), S.WOOD, S.WOOD_DARK)
+    for x in (1, 43):
+        bevel(im, (x, 24, x + 3, 47), S.WOOD_LIGHT, S.GOLD_LIGHT, S.WOOD_DARK)
+    return finish(im)
 
 
 # armchair
@@ -1450,24 +1609,63 @@ for _k, _n in enumerate(("ダークマター", "ダークマター2", "ダーク
 # ---------------------------------------------------------------------------
 # doors, turrets, ghost walls, levers, bars, portrait frame
 # ---------------------------------------------------------------------------
+# The portrait butler hangs on a north wall: from above it is drawn at the
+# top of the floor cell just south of the wall's face, as if on that face,
+# hanging from a nail on its cord. The floor level is drawn at brightness
+# 185, so its colours are painted brighter than they should look.
+LIFT = 255 / 185
+
+
+def lift(c):
+    return shade(c, LIFT)
+
+
 @pic("額縁1")
 def frame_top(r):
-    # the portrait hangs on its wall: from above only the gilded top edge shows
     im = canvas()
-    bevel(im, (4, 18, 43, 25), S.GOLD, S.GOLD_LIGHT, S.GOLD_DARK)
-    for x in range(7, 42, 5):
-        px(im, x, 21, S.GOLD_DARK)
-    rect(im, (6, 26, 41, 28), S.WALLPAPER_DARK)
+    # shadow on the wall below the frame
+    a = canvas()
+    rect(a, (12, 33, 37, 35), S.with_alpha(S.BLACK, 110))
+    paste(im, a)
+    # the canvas: the butler painted half-length on a dark ground
+    rect(im, (12, 5, 35, 30), lift(S.WALLPAPER_DARK))
+    ellipse(im, (14, 6, 33, 24), lift(S.WALLPAPER))
+    poly(im, [(13, 30), (15, 22), (20, 19), (27, 19), (32, 22), (34, 30)], lift(S.hexc("#1a1a24")))
+    poly(im, [(21, 20), (26, 20), (25, 30), (22, 30)], lift(S.hexc("#d8d8e0")))
+    rect(im, (23, 21, 24, 22), S.OUTLINE)
+    ellipse(im, (19, 8, 28, 19), lift(S.hexc("#e6c2a4")))
+    poly(im, [(18, 13), (19, 8), (23, 6), (28, 8), (29, 13), (26, 10), (21, 10)], lift(S.hexc("#a8a8b4")))
+    for x in (21, 25):
+        px(im, x, 13, S.OUTLINE)
+        px(im, x + 1, 13, lift(S.GHOST))
+    line(im, [(22, 16), (25, 16)], lift(S.hexc("#8a8a98")))
+    # the gilded frame with its corner studs
+    frame(im, (10, 3, 37, 32), lift(S.GOLD), width=2)
+    line(im, [(10, 3), (37, 3)], S.GOLD_LIGHT)
+    line(im, [(10, 3), (10, 32)], S.GOLD_LIGHT)
+    line(im, [(11, 32), (37, 32)], S.GOLD_DARK)
+    frame(im, (12, 5, 35, 30), S.GOLD_DARK)
+    for (x, y) in ((10, 3), (37, 3), (10, 32), (37, 32)):
+        px(im, x, y, S.FLAME_CORE)
+    # its cord and nail
+    line(im, [(14, 3), (23, 0)], S.IRON_LIGHT)
+    line(im, [(33, 3), (24, 0)], S.IRON_LIGHT)
     return finish(im)
 
 
 @pic("サイド額縁縦1")
 def frame_edge(r):
+    # seen along the north wall (which is on the left): the frame's edge
+    # hangs flat against it at head height
     im = canvas()
-    bevel(im, (20, 4, 27, 43), S.GOLD, S.GOLD_LIGHT, S.GOLD_DARK)
-    for y in range(7, 42, 5):
-        px(im, 23, y, S.GOLD_DARK)
-    line(im, [(24, 0), (24, 3)], S.IRON)
+    bevel(im, (1, 8, 5, 38), S.GOLD, S.GOLD_LIGHT, S.GOLD_DARK)
+    for y in range(11, 37, 5):
+        px(im, 3, y, S.GOLD_DARK)
+    line(im, [(5, 8), (8, 2)], S.IRON_LIGHT)
+    px(im, 8, 2, S.IRON)
+    a = canvas()
+    rect(a, (6, 10, 7, 38), S.with_alpha(S.BLACK, 90))
+    paste(im, a)
     return finish(im)
 
 
@@ -1905,9 +2103,19 @@ people(("館主", "館主横2", "館主横", "館主後ろ"), MASTER)
 
 @pic("囚人")
 def prisoner(r):
-    return person("front", hair=S.hexc("#6a6460"), coat=S.hexc("#8a8a8c"),
-                  coat_d=S.hexc("#5c5c60"), trousers=S.hexc("#6a6a6e"),
-                  beard=S.hexc("#6a6460"), ragged=True, chains=True)
+    """Madoc behind the bars of his cell, gripping them: the bars line up
+    with those of the iron-bar cells beside him, so the row reads as one
+    grille with him in it."""
+    im = person("front", hair=S.hexc("#9a9088"), coat=S.hexc("#8c6e48"),
+                coat_d=S.hexc("#5e4a32"), trousers=S.hexc("#4e443a"),
+                beard=S.hexc("#b0a69c"), ragged=True, chains=True)
+    grille = bars(True)
+    paste(im, grille)
+    # his hands round two bars
+    for x in (17, 29):
+        rect(im, (x, 24, x + 3, 27), SKIN)
+        line(im, [(x, 28), (x + 3, 28)], SKIN_D)
+    return im
 
 
 # ---------------------------------------------------------------------------

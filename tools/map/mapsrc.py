@@ -56,7 +56,7 @@ class Map:
 
 # ---- legend ---------------------------------------------------------------
 
-KEYS = {"wall", "floor", "hole", "w", "w2", "cw", "cf", "auto"}
+KEYS = {"wall", "top", "floor", "edge", "hole", "w", "w2", "cw", "cf", "auto"}
 AUTO = {"desk", "table", "coffin"}
 
 
@@ -138,6 +138,8 @@ def read_storey(path, legend, m):
             head["space"] = _range(rest.strip(), path, n)
         elif word == "floor-code":
             head["floor_code"] = int(rest)
+        elif word == "floor-edge":
+            head["floor_edge"] = int(rest)
         elif word == "legend":
             rest = rest.lstrip(" ")
             if not rest:
@@ -211,6 +213,41 @@ def nearest_floors(size, passable, is_door, floor_of, start):
     return {}
 
 
+# Codes laid over whole corridors and lines (the prologue ring, dark
+# matter): the floor under them counts as plain floor.
+AREA_MARKS = {0, 99, 405}
+
+
+def misplaced_floors(m, f):
+    """Cells of the storey on floor level f where something stands or lies
+    (furniture, a door, a person, a pad, a pickup) on a floor that is none
+    of the floors of the plain floor cells nearest to it without crossing a
+    wall or a door: (column, row, floor, nearest floors with counts)."""
+    wl = f - 1
+
+    def passable(c, r):
+        return m.get("ml", c, r, f) <= 100
+
+    def is_door(c, r):
+        return m.get("cl", c, r, wl) in DOORS
+
+    def plain(c, r):
+        code = m.get("ml", c, r, f)
+        if code in FLOOR_MATERIALS and not m.get("ml", c, r, wl) \
+                and m.get("cl", c, r, wl) in AREA_MARKS and m.get("cl", c, r, f) in AREA_MARKS:
+            return code
+        return None
+
+    for r in range(H):
+        for c in range(W):
+            code = m.get("ml", c, r, f)
+            if code not in FLOOR_MATERIALS or plain(c, r) is not None:
+                continue
+            found = nearest_floors((W, H), passable, is_door, plain, (c, r))
+            if found and code not in found:
+                yield c, r, code, found
+
+
 def room_floor(found, default):
     """The floor an object cell gets: the commonest nearest floor, the lower
     code on a tie, the storey's default when the room has no plain floor."""
@@ -223,20 +260,36 @@ def _plan_floors(head, plan):
     """The floor code of every cell of the plan (None for walls, holes and
     cells outside the storey). A cell that only places something (a pad, a
     door, furniture, a person) lies on the floor of its room, not on the
-    storey's default, so objects never stand on a patch of another floor."""
+    storey's default, so objects never stand on a patch of another floor:
+    it takes the floor (and the darker edge along the walls) of the plain
+    floor cells nearest to it."""
     legend, fcode = head["legend"], head["floor_code"]
 
     def entry(c, r):
         ch = plan[r][c]
         return None if ch == " " else legend[ch]
 
-    def explicit(c, r):
+    def walled(c, r):
+        return not (0 <= c < W and 0 <= r < H) or entry(c, r) is None or "wall" in entry(c, r)
+
+    def by_wall(c, r):
+        return any(walled(c + dc, r + dr) for dc in (-1, 0, 1) for dr in (-1, 0, 1))
+
+    def kind(c, r):
+        """(floor, edge) of a plain floor cell or a floor with a switch on it,
+        edge -1 for none; None for a cell that only places something."""
         e = entry(c, r)
         if e is None or "wall" in e or e.get("hole"):
             return None
-        if "floor" in e or not OBJECT_KEYS & set(e):
-            return e.get("floor", fcode)
+        if "floor" in e:
+            return e["floor"], e.get("edge", -1)
+        if not OBJECT_KEYS & set(e):
+            return fcode, head.get("floor_edge", -1)
         return None
+
+    def code_at(c, r, k):
+        floor, edge = k
+        return edge if edge >= 0 and by_wall(c, r) else floor    # worn and darker along the walls
 
     def passable(c, r):
         e = entry(c, r)
@@ -246,11 +299,10 @@ def _plan_floors(head, plan):
         return entry(c, r).get("cw") in DOORS
 
     def plain(c, r):
-        e = entry(c, r)
-        code = explicit(c, r)
-        if code in FLOOR_MATERIALS and not OBJECT_KEYS & set(e):
-            return code
-        return None
+        k = kind(c, r)
+        if k is None or k[0] not in FLOOR_MATERIALS or OBJECT_KEYS & set(entry(c, r)):
+            return None
+        return k
 
     floors = {}
     for r in range(H):
@@ -258,11 +310,19 @@ def _plan_floors(head, plan):
             e = entry(c, r)
             if e is None or "wall" in e or e.get("hole"):
                 continue
-            code = explicit(c, r)
-            if code is None:
-                code = room_floor(nearest_floors((W, H), passable, is_door, plain, (c, r)), fcode)
-            floors[(c, r)] = code
+            k = kind(c, r)
+            if k is None:
+                k = room_floor(nearest_floors((W, H), passable, is_door, plain, (c, r)), (fcode, -1))
+            floors[(c, r)] = code_at(c, r, k)
     return floors
+
+
+def _wall_behind(head, plan, c, r):
+    """Whether the cell south of a wall is wall too (or outside the plan),
+    so that the wall shows its top there and no face."""
+    if r >= H or plan[r][c] == " ":
+        return True
+    return "wall" in head["legend"][plan[r][c]]
 
 
 def apply_plan(head, plan, path, plan_line, m):
@@ -281,8 +341,11 @@ def apply_plan(head, plan, path, plan_line, m):
             for lv in range(s0, s1 + 1):
                 m.set("ml", c, r, lv, 0)
             if "wall" in entry:
+                code = entry["wall"]
+                if "top" in entry and _wall_behind(head, plan, c, r + 1):
+                    code = entry["top"]     # seen from above: no face toward a room
                 for lv in range(s0, floor + 1):
-                    m.set("ml", c, r, lv, entry["wall"])
+                    m.set("ml", c, r, lv, code)
             elif entry.get("hole"):
                 m.set("ml", c, r, floor, 0)
             else:
@@ -331,8 +394,8 @@ def read_structures(path, m):
                 c, r = (h, line_i) if axis == "row" else (line_i, h)
                 for lv in range(top, lo):
                     m.set("ml", c, r, lv, code)
-                for lv in range(up, top):
-                    m.set("ml", c, r, lv, 0)      # stairwell: hole in the upper floor
+                for lv in range(max(up, top - 2), top):
+                    m.set("ml", c, r, lv, 0)      # headroom; the stairwell in the upper floor
         else:
             raise SourceError(path, n, f"unknown structure {t[0]!r}")
 
@@ -385,6 +448,11 @@ def load(src_dir):
     path = os.path.join(src_dir, "road.txt")
     if os.path.exists(path):
         read_road(path, m)
+    # The structures open stairwells and lay objects after the plans: an
+    # object whose nearest floor changed that way takes its room's floor.
+    for f in sorted({floor for floor, _ in m.storeys.values()}):
+        for c, r, _, found in list(misplaced_floors(m, f)):
+            m.set("ml", c, r, f, room_floor(found, None))
     return m
 
 

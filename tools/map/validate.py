@@ -7,7 +7,7 @@ also used by the overview renderer to draw his legs.
 """
 import math
 
-from mapsrc import DOORS, FLOOR_MATERIALS, W, H, D, idx, nearest_floors
+from mapsrc import W, H, D, idx, misplaced_floors
 
 FLOORS = {4: "2F", 8: "1F", 12: "B1F", 15: "B2F", 18: "B3F"}
 ATTIC = 2
@@ -19,7 +19,9 @@ TALK = {401, 404, 411, 413, 415, 416, 417, 444, 445, 447} | set(range(419, 442))
 KEY_OBJECTS = {412, 442, 443}
 PICKUPS = set(range(200, 212)) | {300, 301, 302, 304}
 WALL_ML = {101, 107, 108, 109, 110, 118, 119, 120, 121, 137, 138, 139, 140}
-ALLOWED_ML = set(range(0, 27)) | set(range(101, 141))
+# 114 and 116 are chairs from above but a bed from the side (the pictures of
+# 115 and 117 show the head and foot of a bed): not used
+ALLOWED_ML = (set(range(0, 27)) | set(range(101, 141))) - {114, 116}
 ALLOWED_CL = ({0, 93, 94, 95, 96, 97, 98, 99, 100} | set(range(60, 69)) | {122}
               | set(range(123, 146)) | PICKUPS | {400, 402, 403, 404, 405, 406, 407, 408,
                                                   409, 410, 412, 414, 418, 442, 443, 446}
@@ -236,42 +238,14 @@ def check_floors(m):
     return p
 
 
-AREA_MARKS = {0, 99, 405}
-
-
 def check_room_floors(m):
     """An object (furniture, a pad, a door, a person, a pickup) lies on the
-    floor of its room: one of the floors of the plain floor cells nearest
-    to it without crossing a wall or a door. The prologue ring (405) and
-    dark matter (99) are laid over whole corridors and lines; they count as
-    plain floor."""
+    floor of its room (see mapsrc.misplaced_floors)."""
     p = []
     for f in ALL_FLOORS:
-        wl = f - 1
-
-        def passable(c, r):
-            return m.get("ml", c, r, f) <= 100
-
-        def is_door(c, r):
-            return m.get("cl", c, r, wl) in DOORS
-
-        def plain(c, r):
-            code = m.get("ml", c, r, f)
-            if code in FLOOR_MATERIALS and not m.get("ml", c, r, wl) \
-                    and m.get("cl", c, r, wl) in AREA_MARKS and m.get("cl", c, r, f) in AREA_MARKS:
-                return code
-            return None
-
-        for r in range(H):
-            for c in range(W):
-                code = m.get("ml", c, r, f)
-                if code not in FLOOR_MATERIALS or plain(c, r) is not None:
-                    continue
-                found = nearest_floors((W, H), passable, is_door, plain, (c, r))
-                if found and code not in found:
-                    want = " or ".join(str(k) for k in sorted(found))
-                    p.append(Problem("room-floor", f"floor {code} under an object in a room of floor {want}",
-                                     (c, r, f)))
+        for c, r, code, found in misplaced_floors(m, f):
+            want = " or ".join(str(k) for k in sorted(found))
+            p.append(Problem("room-floor", f"floor {code} under an object in a room of floor {want}", (c, r, f)))
     return p
 
 
