@@ -107,7 +107,7 @@ void ApplyWindowIcon() {
   if (!st.window || Prefs().iconResource != 103) return;
   std::vector<std::uint8_t> bytes;
   if (!detail::ReadWholeFile("data/icon/vesperine.png", &bytes)) return;
-  SDL_Surface* icon = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+  SDL_Surface* icon = detail::DecodePng(bytes);
   if (!icon) return;
   SDL_SetWindowIcon(st.window, icon);
   SDL_FreeSurface(icon);

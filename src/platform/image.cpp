@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/blit.h"
 #include "platform/internal.h"
+#include "platform/saturate.h"
 
 namespace plat {
 namespace detail {
@@ -207,6 +209,15 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
   return true;
 }
 
+SDL_Surface* DecodePng(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return nullptr;
+  SDL_Surface* surface = IMG_isPNG(rw) ? IMG_LoadPNG_RW(rw) : nullptr;
+  SDL_RWclose(rw);
+  return surface;
+}
+
 void ReleaseImages() {
   auto& st = S();
   ReleaseScaled();
@@ -281,7 +292,7 @@ int TextureFor(const char* path) {
     detail::LogPath("image not found", path);
     return -1;
   }
-  SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+  SDL_Surface* surface = detail::DecodePng(bytes);
   if (!surface) {
     detail::LogPath("image not readable", path);
     return -1;
@@ -326,7 +337,14 @@ const detail::Image* GetImage(ImageHandle handle) {
   return &st.images[static_cast<std::size_t>(handle)];
 }
 
-int Snap(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+// Screen coordinates are kept within this distance of the screen, so that
+// sizes and sums of them never overflow; anything that far out is off the
+// screen either way.
+constexpr int kFarPixels = 1 << 24;
+
+int Bound(int v) { return std::clamp(v, -kFarPixels, kFarPixels); }
+
+int Snap(float v) { return Bound(SaturatingRound(v)); }
 
 // Whether a destination rectangle misses the screen, so drawing it changes
 // nothing (the software renderer would still scale a stretched picture into
@@ -392,6 +410,8 @@ int DrawImage(int x, int y, ImageHandle handle, int transparent) {
   (void)transparent;
   const detail::Image* img = GetImage(handle);
   if (!img || !detail::Drawable()) return -1;
+  x = Bound(x);
+  y = Bound(y);
   detail::RecordDraw(headless::DrawCall{headless::DrawCall::Image, handle, static_cast<float>(x), static_cast<float>(y),
                                         static_cast<float>(x + img->src.w), static_cast<float>(y + img->src.h)});
   return Copy(img, SDL_Rect{x, y, img->src.w, img->src.h}, SDL_FLIP_NONE);
@@ -401,6 +421,8 @@ int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle,
   (void)transparent;
   const detail::Image* img = GetImage(handle);
   if (!img || !detail::Drawable()) return -1;
+  // A rectangle without a place on the plane is not drawn at all.
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return -1;
   detail::RecordDraw(headless::DrawCall{headless::DrawCall::Stretch, handle, x1, y1, x2, y2});
   int l = Snap(x1), t = Snap(y1), r = Snap(x2), b = Snap(y2);
   SDL_RendererFlip flip = SDL_FLIP_NONE;

@@ -206,6 +206,10 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
 // An SDL texture holding ARGB pixels (for draws that need SDL).
 SDL_Texture* TextureFromPixels(const std::vector<Uint32>& argb, int w, int h);
 void ReleaseScaled();
+// Decodes PNG bytes, and only PNG: the game ships no other picture format, so
+// a file of any other kind (whatever its name) never reaches another decoder.
+// Returns nullptr when the bytes are not a readable PNG.
+SDL_Surface* DecodePng(const std::vector<std::uint8_t>& bytes);
 
 // Reports a problem with a file on the debug console. Paths are UTF-8 and the
 // console takes Shift-JIS, so the path is converted first.

@@ -128,6 +128,22 @@ TEST_F(ImageTest, ReloadingAFileSharesItsPicture) {
   EXPECT_EQ(Pixel(Screen(), 1, 1), 0xFFFFFFu);
 }
 
+TEST_F(ImageTest, OnlyPngBytesLoadWhateverTheFileIsCalled) {
+  // A 1 x 1 white BMP and an SVG body, each under a .png name: both are
+  // pictures other decoders would read, and neither loads.
+  const std::string bmp = std::string("BM") + std::string("\x3A\0\0\0\0\0\0\0\x36\0\0\0", 12) +
+                          std::string("\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 16) + std::string(24, '\0') +
+                          std::string("\xFF\xFF\xFF\0", 4);
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></svg>";
+  for (const auto& [name, bytes] : {std::pair{"bmp.png", bmp}, std::pair{"svg.png", svg}}) {
+    std::ofstream(name, std::ios::binary) << bytes;
+    EXPECT_EQ(plat::LoadImage(name), -1) << name;
+  }
+  vsptest::WritePng("real.png", Picture(2, 2, kWhite));
+  EXPECT_GE(plat::LoadImage("real.png"), 0);
+}
+
 TEST_F(ImageTest, ScreenshotAndClearAfterShutdown) {
   vsptest::WritePng("white.png", Picture(4, 4, kWhite));
   plat::DrawImage(0, 0, plat::LoadImage("white.png"), 1);
