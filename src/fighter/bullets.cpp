@@ -7,6 +7,7 @@
 #include "frame/stages.h"
 #include "frame/table_reader.h"
 #include "platform/platform.h"
+#include "platform/saturate.h"
 
 namespace vsp {
 
@@ -197,26 +198,28 @@ void DrawBullets(int viewSlot, float sx, float sy, int, float s) {
       if (!b || b->kind <= 0) continue;
       const ImageHandle* sheet = SheetOf(b->kind);
       if (!sheet) continue;
-      int d = static_cast<int>(b->angle) / 45;
+      int d = plat::SaturatingInt(b->angle) / 45;
       if (f.sideView && f.sideAxis == 2) d = d == 6 ? 0 : 4;
       d = ((d % 8) + 8) % 8;  // angles outside 0..359 wrap onto the sheet
       const ImageHandle image = sheet[d];
 
       if (!f.sideView) {
         if (!OnScreen(f.x, f.y, b->x, b->y, s)) continue;
-        if (static_cast<int>(b->z / 48.0f) != static_cast<int>(f.z / 48.0f)) continue;
+        if (plat::SaturatingInt(b->z / 48.0f) != plat::SaturatingInt(f.z / 48.0f)) continue;
         plat::DrawImageStretch(ox + b->x / s, oy + b->y / s, ox + (b->x + 48.0f) / s,
                                oy + (b->y + 48.0f) / s, image, 1);
         continue;
       }
-      int depth;
+      // Cells apart along the view's depth; positions from a damaged save
+      // may be anything, so the difference is taken in 64 bits.
+      long long depth;
       float h;
       if (f.sideAxis == 2) {
-        depth = static_cast<int>(b->x / 48.0f) - static_cast<int>(f.x / 48.0f);
+        depth = static_cast<long long>(plat::SaturatingInt(b->x / 48.0f)) - plat::SaturatingInt(f.x / 48.0f);
         h = b->y;
         depth = -depth;  // axis 2 looks along -x: +1 column is one nearer
       } else {
-        depth = static_cast<int>(b->y / 48.0f) - static_cast<int>(f.y / 48.0f);
+        depth = static_cast<long long>(plat::SaturatingInt(b->y / 48.0f)) - plat::SaturatingInt(f.y / 48.0f);
         h = b->x;
       }
       int brightness;

@@ -8,6 +8,7 @@
 #include "fighter/fighter.h"
 #include "frame/stages.h"
 #include "frame/table_reader.h"
+#include "platform/saturate.h"
 
 namespace vsp {
 
@@ -21,6 +22,14 @@ constexpr const char* kGrowthPath = "data/excel/character/キャラクター成�
 constexpr int kMaxLevelUpsPerRow = 10000;
 
 Character& Fighter(int slot) { return G().rec.fighters[slot]; }
+
+// trunc(f1) * trunc(f2) * level, the level rule's product of whole factors,
+// saturated: the factors come from a table file and may be anything.
+double WholeProduct(float f1, float f2, int level) {
+  return static_cast<double>(plat::SaturatingInt(f1)) * plat::SaturatingInt(f2) * level;
+}
+
+std::int32_t SaturatingAdd(std::int32_t v, double add) { return plat::SaturatingInt(v + add); }
 
 }  // namespace
 
@@ -152,12 +161,13 @@ bool LevelUp(int row, int slot) {
   const GrowthRow& g = G().rec.growth[row];
   Character& c = Fighter(slot);
   const int level = c.level;
+  if (level == INT_MAX) return false;
   const float a = g.expFactorA;
   const float b = g.expFactorB;
   const float s = g.growthScale;
   // The test uses the exact product, the cost the truncated factors.
   if (static_cast<float>(c.experience) < static_cast<float>(level) * a * b) return false;
-  c.experience -= static_cast<int>(b) * static_cast<int>(a) * level;
+  c.experience = SaturatingAdd(c.experience, -WholeProduct(b, a, level));
 
   float m = static_cast<float>(level) * (g.hpGrowth * s);
   c.maxHp += m;
@@ -165,8 +175,8 @@ bool LevelUp(int row, int slot) {
   m = static_cast<float>(level) * (g.staminaGrowth * s);
   c.maxStamina += m;
   c.stamina += m;
-  c.attack += static_cast<int>(s) * static_cast<int>(g.attackGrowth) * level;
-  c.defence += static_cast<int>(g.defenceGrowth) * static_cast<int>(s) * level;
+  c.attack = SaturatingAdd(c.attack, WholeProduct(s, g.attackGrowth, level));
+  c.defence = SaturatingAdd(c.defence, WholeProduct(g.defenceGrowth, s, level));
   c.speed = c.speed + static_cast<float>(level) * (g.speedGrowth * s) * 0.5f;
   c.baseSpeed += c.speed / 10.0f;
   c.level = level + 1;

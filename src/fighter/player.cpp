@@ -8,6 +8,7 @@
 #include "frame/sound_bank.h"
 #include "frame/stages.h"
 #include "platform/platform.h"
+#include "platform/saturate.h"
 
 namespace vsp {
 
@@ -557,7 +558,10 @@ void ApplyDamage(int damage, int attacker, int victim) {
     RefillMagazines(victim);
     for (const GrowthRow& g : G().rec.growth) {
       if (g.id != v.characterId) continue;
-      a.experience += static_cast<int>(g.expFactorA) * v.level;
+      // Table values and levels may be anything in a damaged file: the
+      // experience saturates instead of overflowing.
+      a.experience =
+          plat::SaturatingInt(a.experience + static_cast<double>(plat::SaturatingInt(g.expFactorA)) * v.level);
       break;
     }
     GainLevels(attacker);

@@ -9,6 +9,7 @@
 #include "frame/text.h"
 #include "frontend/save_slots.h"
 #include "platform/platform.h"
+#include "platform/saturate.h"
 
 namespace vsp {
 
@@ -250,8 +251,8 @@ void StartNewGame() {
     const InitialCharacterRow& row = r.initialCharacters[hero.characterId];
     hero.maxHp = row.maxHp;
     hero.maxStamina = row.maxStamina;
-    hero.attack = static_cast<std::int32_t>(row.attack);
-    hero.defence = static_cast<std::int32_t>(row.defence);
+    hero.attack = plat::SaturatingInt(row.attack);
+    hero.defence = plat::SaturatingInt(row.defence);
     hero.speed = row.speed;
   }
   r.optionsScreen.optionsMode = 0;

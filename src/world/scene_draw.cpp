@@ -8,6 +8,7 @@
 
 #include "frame/stages.h"
 #include "frame/text.h"
+#include "platform/saturate.h"
 #include "world/world.h"
 
 namespace vsp {
@@ -16,6 +17,8 @@ namespace {
 
 constexpr float kMapPixels = kMapWidth * kCellSize;      // 1920
 constexpr float kLevelPixels = kMapLevels * kCellSize;   // 960
+constexpr int kMaxHalfRange = 100;                       // cells: more than the grid in any direction
+constexpr float kFarOff = 1.0e6f;                        // screen pixels that are surely off the screen
 
 // Where the view stands this frame.
 struct View {
@@ -72,8 +75,10 @@ View SetUpView(const Character& p) {
   v.fx = CellOf(p.x);
   v.fy = CellOf(p.y);
   v.fz = CellOf(p.z);
-  const int rx = static_cast<int>(std::ceil(10.0f * v.s));
-  int ry = static_cast<int>(std::ceil(8.0f * v.s));
+  // Half-ranges in cells; a huge zoom from a damaged table is capped where
+  // the ranges already cover the whole grid.
+  const int rx = std::min(plat::SaturatingInt(std::ceil(10.0f * v.s)), kMaxHalfRange);
+  int ry = std::min(plat::SaturatingInt(std::ceil(8.0f * v.s)), kMaxHalfRange);
   const int baseRy = ry;
 
   // Horizontal: x, or y along side axis 2. Near an edge the view is pinned
@@ -229,7 +234,7 @@ void FindSideCovers(const View& v, const Character& p) {
 
 // The pixels a cell rectangle edge lands on, snapped as the platform snaps a
 // stretched picture's corners.
-int SnapEdge(float e) { return static_cast<int>(std::floor(e + 0.5f)); }
+int SnapEdge(float e) { return plat::SaturatingRound(e); }
 
 // Whether the side-view tiles, drawn after the stars, hide every on-screen
 // pixel of a star picture placed at (x, y): each cell that the star overlaps
@@ -290,9 +295,13 @@ void DrawStars(const View& v, const Character& p) {
       }
     }
     if (h < 0) return;
-    const bool covered = StarCovered(v, static_cast<int>(x), static_cast<int>(y), h);
+    // Far off the screen (only from a broken position) there is nothing to
+    // draw, and the pixel arithmetic below stays small.
+    if (!(std::fabs(x) < kFarOff && std::fabs(y) < kFarOff)) return;
+    const int sx = static_cast<int>(x), sy = static_cast<int>(y);
+    const bool covered = StarCovered(v, sx, sy, h);
     if (covered) plat::SetDrawCovered(1);
-    plat::DrawImage(static_cast<int>(x), static_cast<int>(y), h, 1);
+    plat::DrawImage(sx, sy, h, 1);
     if (covered) plat::SetDrawCovered(0);
   };
 
@@ -493,7 +502,10 @@ void DrawSideActors(const View& v) {
                       : CollectActors(g_actors, [py](float, float y) { return y - py + 216.0f; });
   for (int i = 0; i < n; ++i) {
     const Actor& a = g_actors[i];
-    const int band = axis2 ? static_cast<int>(a.key / 48.0f) - 6 : 4 - static_cast<int>(a.key / 48.0f);
+    // Keys of actors far away (or at broken places) reach any value; the
+    // band is worked out wide enough not to overflow.
+    const long long depthCell = plat::SaturatingInt(a.key / 48.0f);
+    const long long band = axis2 ? depthCell - 6 : 4 - depthCell;
     if (band < 0 || band > 2 || !ActorAllowed(a)) continue;
     if (a.type != ActorPlayer) {
       float x, y, z;
@@ -530,8 +542,10 @@ void DrawGiveUpHint() {
 void SetSceneOcclusion(bool on) { g_occlusion = on; }
 
 int OnScreen(float viewerX, float viewerY, float targetX, float targetY, float s) {
-  const long a = static_cast<long>(std::ceil(14.0f * s));
-  const long b = static_cast<long>(std::ceil(9.0f * s));
+  // Cell differences stay within about 2^21 (CellOf), so reaches beyond
+  // that answer the same and the squares below cannot overflow.
+  const long a = std::min(plat::SaturatingInt(std::ceil(14.0f * s)), 1 << 22);
+  const long b = std::min(plat::SaturatingInt(std::ceil(9.0f * s)), 1 << 22);
   const long dx = CellOf(targetX) - CellOf(viewerX);
   const long dy = CellOf(targetY) - CellOf(viewerY);
   return dx * dx <= a * a && dy * dy <= b * b ? 1 : 0;
