@@ -194,6 +194,7 @@ static_assert(offsetof(Character, saveCheck) == 1816);
 static_assert(offsetof(Character, itemNotice) == 1820);
 static_assert(offsetof(Character, guideStep) == 1824);
 static_assert(offsetof(Character, clinging) == 1828);
+constexpr int kPlayerClingMax = 20;  // most ghosts that cling to the player
 static_assert(offsetof(Character, scriptACounter) == 1832);
 static_assert(offsetof(Character, scriptA) == 1836);
 static_assert(offsetof(Character, scriptBCounter) == 1840);

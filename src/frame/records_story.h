@@ -297,6 +297,7 @@ static_assert(offsetof(Companion, wallWait) == 32760);
 static_assert(offsetof(Companion, lastWallWait) == 32764);
 static_assert(offsetof(Companion, road13Count) == 32768);
 static_assert(offsetof(Companion, clinging) == 32772);
+constexpr int kFionClingMax = 10;  // most ghosts that cling to Fion
 static_assert(offsetof(Companion, leverScript) == 32776);
 static_assert(offsetof(Companion, pause) == 32780);
 static_assert(offsetof(Companion, linePending) == 32784);

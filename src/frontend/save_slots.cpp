@@ -2,6 +2,7 @@
 // checkpoint restore, and the save and load lists.
 #include "frontend/save_slots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "frame/stages.h"
 #include "frame/text.h"
 #include "platform/platform.h"
+#include "platform/saturate.h"
 #include "world/world.h"
 
 namespace vsp {
@@ -30,15 +32,6 @@ alignas(8) std::uint8_t gSlotImage[kSlotFileSize];
 
 int CellIndex(int x, int y, int level) { return x + y * kMapWidth + level * kMapWidth * kMapDepth; }
 
-// Integer part of a float, truncated toward zero; values out of the int32
-// range (only in a damaged file) saturate instead of being undefined.
-std::int32_t Truncate(float v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0f) return 2147483647;
-  if (v <= -2147483648.0f) return -2147483647 - 1;
-  return static_cast<std::int32_t>(v);
-}
-
 // The running sum wraps like a 32-bit signed integer.
 struct CheckSum {
   std::uint32_t sum = 0;
@@ -51,19 +44,19 @@ void AddInventory(CheckSum& s, const Character& c) {
 }
 
 void AddCompanion(CheckSum& s, const Companion& f) {
-  s.Add(Truncate(f.runBonus));   // offset 36
-  s.Add(Truncate(f.walkSpeed));  // offset 32
-  s.Add(Truncate(f.z));          // offset 8
-  s.Add(Truncate(f.y));          // offset 4
-  s.Add(Truncate(f.x));          // offset 0
+  s.Add(plat::SaturatingInt(f.runBonus));   // offset 36
+  s.Add(plat::SaturatingInt(f.walkSpeed));  // offset 32
+  s.Add(plat::SaturatingInt(f.z));          // offset 8
+  s.Add(plat::SaturatingInt(f.y));          // offset 4
+  s.Add(plat::SaturatingInt(f.x));          // offset 0
 }
 
 void AddPlayer(CheckSum& s, const Character& c) {
-  s.Add(Truncate(c.speed));
-  s.Add(Truncate(c.baseSpeed));
-  s.Add(Truncate(c.z));
-  s.Add(Truncate(c.y));
-  s.Add(Truncate(c.x));
+  s.Add(plat::SaturatingInt(c.speed));
+  s.Add(plat::SaturatingInt(c.baseSpeed));
+  s.Add(plat::SaturatingInt(c.z));
+  s.Add(plat::SaturatingInt(c.y));
+  s.Add(plat::SaturatingInt(c.x));
 }
 
 void AddLayer(CheckSum& s, const CellLayer& layer) {
@@ -123,6 +116,20 @@ void RepairScriptedWalk(std::uint8_t& flag, std::int32_t& counter, const int (&r
   }
 }
 
+// Counts and indices of the saved records that the check value does not
+// cover are brought back into the ranges the game keeps them in, so that a
+// damaged or edited slot cannot make a loop run for ever or an index leave
+// its table. Runs after the check, which covers the file as it was written.
+void KeepLoadedValuesInRange() {
+  GameRecords& r = G().rec;
+  for (Character* hero : {&r.fighters[0], &r.checkpoint.player}) {
+    hero->clinging = std::clamp(hero->clinging, 0, kPlayerClingMax);
+  }
+  for (Companion* fion : {&r.companion, &r.checkpoint.companion}) {
+    fion->clinging = std::clamp(fion->clinging, 0, kFionClingMax);
+  }
+}
+
 int ListCursor(std::int32_t& cursor) {
   if (cursor < 0 || cursor >= kSaveSlots) cursor = 0;
   return cursor;
@@ -176,11 +183,23 @@ std::int32_t SaveCheckValue() {
   return s.Value() % kSaveCheckModulus;
 }
 
+bool SlotSummaryInRange(const SlotSummary& s) {
+  const std::int64_t time = SlotPlayTime(s);
+  if (time == 0) return true;  // an empty slot
+  constexpr std::int64_t kShownTimeLimit = 100 * 3600000000LL;
+  constexpr int kInventory = 300;
+  return time > 0 && time < kShownTimeLimit && s.trophies >= 0 && s.memos >= 0 && s.trophies <= kInventory - s.memos &&
+         s.storey >= 0 && s.storey < kMapLevels && s.unused == 0;
+}
+
 void LoadSlotSummaries() {
   SlotSummary read[kSaveSlots] = {};
-  if (ReadFilePrefix(kSummaryFilePath, read, sizeof(read)) == static_cast<std::int64_t>(sizeof(read))) {
-    std::memcpy(G().rec.slotList.summaries, read, sizeof(read));
+  if (ReadFilePrefix(kSummaryFilePath, read, sizeof(read)) != static_cast<std::int64_t>(sizeof(read))) return;
+  for (int i = 0; i < kSaveSlots; ++i) {
+    SlotSummary& s = read[i];
+    if (!SlotSummaryInRange(s) || SlotPlayTime(s) == 0) s = SlotSummary{};
   }
+  std::memcpy(G().rec.slotList.summaries, read, sizeof(read));
 }
 
 bool SaveSlot(int slot) {
@@ -189,7 +208,7 @@ bool SaveSlot(int slot) {
   SlotSummary summary = {};
   SetSlotPlayTime(summary, r.story.playTime);
   CountItems(r.fighters[0], summary);
-  summary.storey = Truncate(r.companion.z / 48.0f);
+  summary.storey = plat::SaturatingInt(r.companion.z / 48.0f);
 
   r.fighters[0].saveCheck = SaveCheckValue();
   for (const SlotBlock& b : kSlotTable.blocks) {
@@ -225,6 +244,7 @@ LoadResult LoadSlot(int slot) {
     plat::Shutdown();
     result = LoadResult::Tampered;
   }
+  KeepLoadedValuesInRange();
   r.story.pauseMenuOpen = 0;
   r.checkpoint.story.pauseMenuOpen = 0;
   return result;

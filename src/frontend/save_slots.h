@@ -22,6 +22,13 @@ const char* SlotFilePath(int slot);
 // The check value of the live and checkpoint state as it is in memory.
 std::int32_t SaveCheckValue();
 
+// Whether a summary read from the summary file can describe a slot the game
+// wrote: an empty entry (play time 0), or a play time the list can show
+// (below 100 hours), item counts that fit the 300 inventory entries, a
+// storey of the house and the unused field 0. LoadSlotSummaries shows an
+// entry that fails as "No Data".
+bool SlotSummaryInRange(const SlotSummary& s);
+
 // Writes slot `slot` (0..3) and then the summary file. Returns false when
 // the slot file could not be written; the previous file and the summary
 // stay as they were.

@@ -40,7 +40,8 @@ std::vector<std::uint8_t> BlockBytes(SlotBlockId id) {
 
 // A story in play: every saved block holds arbitrary bytes, except the
 // values a load sets again on purpose (picture handles, the pause flags),
-// which hold what the load will give them.
+// which hold what the load will give them, and the counts a load keeps in
+// range, which hold values in range.
 void FillStory(std::uint32_t seed) {
   GameRecords& r = G().rec;
   for (const SlotBlock& b : kSlotTable.blocks) FillBytes(SlotBlockAddress(r, b.id), b.size, seed);
@@ -50,10 +51,12 @@ void FillStory(std::uint32_t seed) {
     std::memcpy(hero->jumpFrames, r.frontEndImages.jumpSheet, sizeof(hero->jumpFrames));
     std::memcpy(hero->fallFrames, r.frontEndImages.fallSheet, sizeof(hero->fallFrames));
     std::memcpy(hero->idleFrames, r.frontEndImages.idleSheet, sizeof(hero->idleFrames));
+    hero->clinging = 7;
   }
   for (Companion* fion : {&r.companion, &r.checkpoint.companion}) {
     std::memcpy(fion->sprites, r.storyImages.fionSheet, sizeof(fion->sprites));
     fion->state = FionWalk;
+    fion->clinging = 3;
   }
   NameNpcs();
   for (int i = 0; i < kNpcSlots; ++i) {
@@ -351,6 +354,46 @@ TEST_F(SaveSlotsTest, StoreyLabelsAgreeWithTheFloorLabels) {
   EXPECT_EQ(at520, (std::vector<std::string>{"1F", "B2F"}));
   EXPECT_EQ(noData, (std::vector<std::string>{"260", "420"}));
   EXPECT_EQ(time, "01'02'03''45");
+}
+
+// A summary entry whose values no save could have written shows as "No
+// Data"; the entries beside it keep theirs.
+TEST_F(SaveSlotsTest, SummaryEntriesOutOfRangeShowAsNoData) {
+  const std::int64_t hour = 3600000000LL;
+  auto entry = [](std::int64_t time, int trophies, int memos, int storey, int unused = 0) {
+    SlotSummary s{};
+    SetSlotPlayTime(s, time);
+    s.trophies = trophies;
+    s.memos = memos;
+    s.storey = storey;
+    s.unused = unused;
+    return s;
+  };
+  struct Case {
+    const char* what;
+    SlotSummary s;
+    bool kept;
+  } cases[] = {
+      {"a real save", entry(hour + 5, 3, 12, 8), true},
+      {"the most the list shows", entry(100 * hour - 1, 100, 200, 19), true},
+      {"negative play time", entry(-5, 0, 0, 8), false},
+      {"100 hours", entry(100 * hour, 0, 0, 8), false},
+      {"negative memos", entry(hour, 1, -1, 8), false},
+      {"more items than the inventory holds", entry(hour, 200, 101, 8), false},
+      {"trophies overflowing the sum", entry(hour, INT32_MAX, 0, 8), false},
+      {"storey below the house", entry(hour, 0, 0, 20), false},
+      {"negative storey", entry(hour, 0, 0, -1), false},
+      {"unused field set", entry(hour, 0, 0, 8, 7), false},
+  };
+  for (const Case& c : cases) {
+    SlotSummary file[kSaveSlots] = {entry(2 * hour, 1, 1, 4), c.s, {}, entry(3 * hour, 0, 0, 12)};
+    test::ScratchDir::Write(kSummaryFilePath, std::string(reinterpret_cast<const char*>(file), sizeof(file)));
+    StartSession();
+    const SlotSummary* shown = G().rec.slotList.summaries;
+    EXPECT_EQ(std::memcmp(&shown[1], c.kept ? &c.s : &file[2], sizeof(SlotSummary)), 0) << c.what;
+    EXPECT_EQ(std::memcmp(&shown[0], &file[0], sizeof(SlotSummary)), 0) << c.what;
+    EXPECT_EQ(std::memcmp(&shown[3], &file[3], sizeof(SlotSummary)), 0) << c.what;
+  }
 }
 
 // The first checkpoint of a story is taken when free play begins after the
