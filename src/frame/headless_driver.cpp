@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -97,14 +99,17 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
       return false;
     };
     char* endp = nullptr;
+    errno = 0;
     const long long frame = std::strtoll(frameWord.c_str(), &endp, 10);
-    if (*endp != 0 || frame < 0) return fail("expected a frame number, got '" + frameWord + "'");
+    if (*endp != 0 || frame < 0 || errno == ERANGE) return fail("expected a frame number, got '" + frameWord + "'");
     if (!(words >> verb)) return fail("missing command");
     std::string arg;
     if (verb == "down" || verb == "up" || verb == "tap") {
       if (!(words >> arg)) return fail("missing key");
       const int code = KeyCodeFromName(arg);
       if (code < 0) return fail("unknown key '" + arg + "'");
+      // A tap releases its key on the next frame, which must exist.
+      if (verb == "tap" && frame == LLONG_MAX) return fail("no frame after " + frameWord + " to release the key");
       if (verb == "up") {
         events.push_back({ScriptEvent::KeyUp, frame, code, 0, {}});
       } else {

@@ -3,6 +3,7 @@
 // but keeps the same state: a voice "plays" for the sound's length in clock
 // time, and a looping voice until it is stopped.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -94,7 +95,13 @@ std::int64_t OggDurationMicros(const void* data, std::size_t size) {
     pos = payload + body;
   }
   if (rate == 0) return -1;
-  return static_cast<std::int64_t>(lastGranule / rate * 1000000 + lastGranule % rate * 1000000 / rate);
+  // A granule position is a signed 64-bit sample count; a damaged or hostile
+  // last page may hold any value, so the length saturates instead of
+  // wrapping round to a negative number.
+  constexpr std::uint64_t kMaxMicros = static_cast<std::uint64_t>(INT64_MAX);
+  const std::uint64_t seconds = lastGranule / rate;
+  if (seconds > kMaxMicros / 1000000 - 1) return INT64_MAX;
+  return static_cast<std::int64_t>(seconds * 1000000 + lastGranule % rate * 1000000 / rate);
 }
 
 namespace detail {
