@@ -12,9 +12,10 @@
 
 namespace vsp {
 
+const char* const kInitialCharacterPath = "data/excel/character/初期キャラクター情報.csv";
+
 namespace {
 
-constexpr const char* kInitialCharacterPath = "data/excel/character/初期キャラクター情報.csv";
 constexpr const char* kGrowthPath = "data/excel/character/キャラクター成長率情報.csv";
 
 // A growth row whose factors allow this many level-ups in one call is

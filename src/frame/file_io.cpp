@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace vsp {
@@ -20,12 +23,26 @@ void MakeParentFolders(const std::string& path) {
   }
 }
 
+constexpr const char* kTempSuffix = ".new";
+
+// Folders of the files the game writes, where a crash can leave temporaries.
+constexpr const char* kWrittenFolders[] = {"data/save", "data/option"};
+
+bool Failed(const std::string& path, int error) {
+  std::fprintf(stderr, "vesperine: could not save %s: %s\n", FullPath(path.c_str()).c_str(), std::strerror(error));
+  return false;
+}
+
 bool WriteAll(int fd, const void* data, std::size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = ::write(fd, p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
       return false;
     }
     p += n;
@@ -39,14 +56,16 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 bool WriteFileAtomic(const char* path, const void* data, std::size_t size) {
   const std::string target(path);
   MakeParentFolders(target);
-  const std::string temp = target + ".new";
+  const std::string temp = target + kTempSuffix;
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return Failed(target, errno);
   const bool written = WriteAll(fd, data, size) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), target.c_str()) != 0) {
+  int error = written ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
     std::remove(temp.c_str());
-    return false;
+    return Failed(target, error);
   }
   // Make the rename itself durable.
   const std::size_t slash = target.rfind('/');
@@ -57,6 +76,26 @@ bool WriteFileAtomic(const char* path, const void* data, std::size_t size) {
     ::close(dfd);
   }
   return true;
+}
+
+void PrepareFileWrites() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  namespace fs = std::filesystem;
+  for (const char* folder : kWrittenFolders) {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() > std::strlen(kTempSuffix) && name.ends_with(kTempSuffix) && entry.is_regular_file(ec)) {
+        fs::remove(entry.path(), ec);
+      }
+    }
+  }
+}
+
+std::string FullPath(const char* path) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? std::string(path) : full.lexically_normal().string();
 }
 
 std::int64_t ReadFilePrefix(const char* path, void* data, std::size_t size) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "frame/data_check.h"
 #include "frame/file_io.h"
 #include "platform/platform.h"
 
@@ -208,6 +209,7 @@ int RunHeadlessDriver(int argc, char** argv) {
     std::fprintf(stderr, "the platform could not start\n");
     return 1;
   }
+  if (!CheckGameData(FoldersInWorkingDirectory())) return 1;
   std::size_t next = 0;
   int failures = 0;
   for (std::int64_t f = 0; f < frames; ++f) {
@@ -240,7 +242,7 @@ int RunHeadlessDriver(int argc, char** argv) {
   }
   std::printf("frames run: %lld, scene %d\n", static_cast<long long>(plat::FrameCount()),
               static_cast<int>(session.loop().scene));
-  return failures == 0 ? 0 : 1;
+  return failures == 0 && !EndingOnDamagedFile() ? 0 : 1;
 }
 
 }  // namespace vsp

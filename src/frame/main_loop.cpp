@@ -1,5 +1,7 @@
 #include "frame/main_loop.h"
 
+#include "frame/data_check.h"
+#include "frame/file_io.h"
 #include "frame/input.h"
 #include "frame/options.h"
 #include "frame/sound_bank.h"
@@ -95,6 +97,8 @@ void InitFrameDefaults() {
 }
 
 int StartUp() {
+  PrepareFileWrites();
+  ClearDamagedFileEnding();
   plat::SetWindowTitle("Vesperine");
   plat::SetWindowResizable(1, 1);
   plat::SetScreenMode(plat::kScreenWidth, plat::kScreenHeight, 32, 60);
@@ -266,12 +270,16 @@ int RunWindowGame() {
   settings.backend = plat::Backend::Window;
   settings.seedFromClock = true;
   plat::Configure(settings);
-  plat::UseGameFolders();
+  const plat::GameFolders folders = plat::UseGameFolders();
   if (StartUp() != 0) return -1;
+  if (!CheckGameData(folders)) {
+    plat::Shutdown();
+    return 1;
+  }
   LoopState loop;
   while (RunFrame(loop) == FrameEnd::Present) plat::Present();
   plat::Shutdown();
-  return 0;
+  return EndingOnDamagedFile() ? 1 : 0;
 }
 
 }  // namespace vsp

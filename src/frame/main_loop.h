@@ -16,8 +16,9 @@ struct LoopState {
 // yet, default options and bindings, volumes 100.
 void InitFrameDefaults();
 
-// Configures the window and the platform and starts it. Returns 0, or -1
-// when the platform cannot start or the back buffer cannot be drawn to.
+// Prepares file writes (see PrepareFileWrites), configures the window and
+// the platform and starts it. Returns 0, or -1 when the platform cannot
+// start or the back buffer cannot be drawn to.
 int StartUp();
 
 // The parts of a frame, for benchmarks that time them apart: a frame
@@ -42,7 +43,10 @@ void RunTitleScene(LoopState& loop);
 void RunStoryStartScene(LoopState& loop);
 void RunStoryScene(LoopState& loop);
 
-// The window game: start-up, the loop with frame pacing, shutdown.
+// The window game: start-up, the check of the data, the loop with frame
+// pacing, shutdown. Returns the exit code: 0 after a normal end, -1 when the
+// platform cannot start (no display), 1 when data is missing or the game
+// ended on a damaged save or score file.
 int RunWindowGame();
 
 }  // namespace vsp

@@ -7,6 +7,12 @@
 
 namespace vsp {
 
+// ---- Files play cannot go on without (defined beside their loaders) ----
+extern const char* const kMapLayerPath;
+extern const char* const kRoadLayerPath;
+extern const char* const kCharacterLayerPath;
+extern const char* const kInitialCharacterPath;
+
 // ---- Front end ----
 void LoadFrontEnd();            // title images, hero sheets, font file, menu fonts
 void ResetTitleMenu();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frame/data_check.h"
 #include "frame/file_io.h"
 #include "frame/input.h"
 #include "frame/sound_bank.h"
@@ -216,13 +217,15 @@ void LoadScoreFile() {
   if (n < 0) return;
   RankRecord* table = G().rec.rankTable.records;
   std::int32_t sum = 0;
+  bool damaged = false;
   for (int k = 0; k < kRankEntries; ++k) {
-    if (RankCheckValue(file[k], k, sum) != file[k].check) {
-      plat::MessageBox(Sjis("セーブデータ改竄エラー"),
-                       Sjis("セーブデータ内に不正な値を発見しました。\nゲームを終了します。"));
-      plat::Shutdown();
-    }
+    damaged = RankCheckValue(file[k], k, sum) != file[k].check || damaged;
     table[k] = file[k];
+  }
+  // One box however many records fail: a changed byte fails its record and
+  // every later one, as the running sum carries on.
+  if (damaged) {
+    ReportDamagedFile(kScorePath, "このファイルを別の場所へ移すと、ランキングを空にして起動できます。");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/data_check.h"
 #include "frame/file_io.h"
 #include "frame/input.h"
 #include "frame/sound_bank.h"
@@ -239,9 +240,7 @@ LoadResult LoadSlot(int slot) {
 
   LoadResult result = LoadResult::Loaded;
   if (SaveCheckValue() != r.fighters[0].saveCheck) {
-    plat::MessageBox(Sjis("セーブデータ改竄エラー"),
-                     Sjis("セーブデータ内に不正な値を発見しました。\nゲームを終了します。"));
-    plat::Shutdown();
+    ReportDamagedFile(path, "このファイルを別の場所へ移すか、ほかのセーブを選んでください。");
     result = LoadResult::Tampered;
   }
   KeepLoadedValuesInRange();

@@ -133,12 +133,29 @@ void DestroyDisplay() {
   st.window = nullptr;
 }
 
+// SDL falls back to its off-screen or dummy video driver when no display
+// can be reached; the window would then be invisible and the game would run
+// unseen forever. Those drivers count only when SDL_VIDEODRIVER names them.
+bool RealDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked && std::strstr(asked, driver) != nullptr;
+}
+
 int InitWindowBackend() {
   auto& st = S();
   const Settings& set = CurrentSettings();
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0) {
     std::fprintf(stderr, "platform: cannot start SDL: %s\n", SDL_GetError());
+    return -1;
+  }
+  if (!RealDisplay()) {
+    std::fprintf(stderr,
+                 "platform: no display found (DISPLAY and WAYLAND_DISPLAY reach none); start the game from a "
+                 "desktop session, or use vesperine-headless to run it without a display\n");
     return -1;
   }
   Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -494,14 +511,26 @@ void SeedRandom(std::uint64_t seed) {
 // ---------------------------------------------------------------------------
 // Message box
 
-void MessageBox(const char* title, const char* text) {
+void MessageBox(const char* title, const char* text, const char* utf8Note) {
   auto& st = S();
   const std::string t = SjisToUtf8(title ? title : "");
-  const std::string m = SjisToUtf8(text ? text : "");
+  std::string m = SjisToUtf8(text ? text : "");
+  if (utf8Note && *utf8Note) m += std::string("\n\n") + utf8Note;
   st.messageBoxes.push_back(t + "\n" + m);
-  const bool shown = st.initialised && !st.headless &&
-                     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, t.c_str(), m.c_str(), st.window) == 0;
-  if (!shown) std::fprintf(stderr, "[message box] %s: %s\n", t.c_str(), m.c_str());
+  std::string line;
+  for (const char c : m) {
+    if (c != '\n') {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  std::fprintf(stderr, "vesperine: %s: %s\n", t.c_str(), line.c_str());
+  // The window backend shows the box even before Init or after Shutdown
+  // (SDL opens what it needs); without a display the line above is all.
+  if (CurrentSettings().backend == Backend::Window) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, t.c_str(), m.c_str(), st.initialised ? st.window : nullptr);
+  }
 }
 
 std::vector<std::string> ShownMessageBoxes() { return S().messageBoxes; }

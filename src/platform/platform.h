@@ -120,7 +120,10 @@ void SetWindowIcon(int resourceId);
 void SetMouseVisible(int visible);
 void SetRunWhenInactive(int run);
 
-// Returns 0 on success, -1 on failure.
+// Returns 0 on success, -1 on failure (with a line on standard error that
+// says why). The window backend fails when no display can be reached, rather
+// than drawing into an invisible off-screen window, unless SDL_VIDEODRIVER
+// asks for such a driver by name.
 int Init();
 void Shutdown();
 int IsInitialised();
@@ -191,11 +194,16 @@ int Random(int n);
 void SeedRandom(std::uint64_t seed);
 
 // ---------------------------------------------------------------------------
-// Message box with an OK button (Shift-JIS title and text). Logged to standard
-// error when there is no display, and always in the headless backend.
+// Message box with an OK button. Title and text are Shift-JIS like all game
+// text; `utf8Note`, when given, follows the text after an empty line as it is
+// (file paths and what to do, which need not fit Shift-JIS). The box shows
+// UTF-8; the same words go to standard error as one line, whether a box could
+// be shown or not (no display, headless backend, before Init or after
+// Shutdown).
 
-void MessageBox(const char* title, const char* text);
-// Headless: the boxes shown so far, as "title\ntext" in UTF-8.
+void MessageBox(const char* title, const char* text, const char* utf8Note = nullptr);
+// The boxes shown since Init, as "title\ntext" (with "\n\nnote" when there is
+// a note) in UTF-8.
 std::vector<std::string> ShownMessageBoxes();
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "frame/game_state.h"
+#include "frame/stages.h"
 
 namespace vsp {
 
@@ -55,11 +56,8 @@ inline bool IsBlockingCharacter(int code) { return code == 123 || code == 125 ||
 void RebuildCellRecords();
 
 // ---------------------------------------------------------------------------
-// Map files and pictures (the loaders the main loop calls are in stages.h)
-
-extern const char* const kMapLayerPath;
-extern const char* const kRoadLayerPath;
-extern const char* const kCharacterLayerPath;
+// Map pictures (the loaders the main loop calls, and the paths of the three
+// layer files, are in stages.h)
 
 // Frame 0..3 of a 40-step animation counter (1..40; 40 shows frame 0).
 inline int AnimFrame(int counter) { return (counter >= 10 && counter < 40) ? counter / 10 : 0; }

@@ -1,4 +1,3 @@
-#include "../support/headless.h"
 #include "frontend/ranking.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "../support/headless.h"
 #include "../support/temp_dir.h"
+#include "frame/data_check.h"
 #include "frame/input.h"
 #include "frame/main_loop.h"
 #include "frame/stages.h"
@@ -137,11 +138,22 @@ TEST_F(RankingTest, EndSavesTheFileAndOneChangedByteFailsThatRecordAndEveryLater
   EXPECT_STREQ(Table()[2].name, "A");
   EXPECT_TRUE(plat::ShownMessageBoxes().empty());
 
-  bytes[32 * 6 + 16] ^= 0x01;  // one name byte of record 6
+  bytes[32 * 6 + 16] ^= 0x01;  // one name byte of record 6: records 6 to 9 fail
   test::ScratchDir::Write(kScorePath, bytes);
   LoadScoreFile();
-  EXPECT_EQ(plat::ShownMessageBoxes().size(), 4u);  // records 6, 7, 8, 9
-  EXPECT_FALSE(plat::IsInitialised());              // the game ends
+  // One box, whatever the number of failing records, in UTF-8, naming the
+  // file by its full path and saying what to do.
+  const auto boxes = plat::ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(
+      boxes[0].rfind("セーブデータ改竄エラー\nセーブデータ内に不正な値を発見しました。\nゲームを終了します。\n\n", 0),
+      0u)
+      << boxes[0];
+  EXPECT_NE(boxes[0].find("ファイル: " + test::ScratchDir::Full(kScorePath)), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("別の場所へ移す"), std::string::npos) << boxes[0];
+  EXPECT_FALSE(plat::IsInitialised());  // the game ends
+  EXPECT_TRUE(EndingOnDamagedFile());
+  EXPECT_EQ(Table()[9].score, 2200);  // every record was still taken
 }
 
 TEST_F(RankingTest, LeavingTheListFromTheTitle) {

@@ -241,7 +241,9 @@ TEST_F(SaveSlotsTest, EditedFilesFailTheCheckAndEndTheProgram) {
     if (c.expected == LoadResult::Tampered) {
       ASSERT_EQ(plat::ShownMessageBoxes().size(), boxes + 1);
       EXPECT_EQ(plat::ShownMessageBoxes().back(),
-                "セーブデータ改竄エラー\nセーブデータ内に不正な値を発見しました。\nゲームを終了します。");
+                "セーブデータ改竄エラー\nセーブデータ内に不正な値を発見しました。\nゲームを終了します。\n\nファイル: " +
+                    test::ScratchDir::Full(SlotFilePath(0)) +
+                    "\nこのファイルを別の場所へ移すか、ほかのセーブを選んでください。");
       EXPECT_FALSE(session_->Step());  // the loop ends at the next frame
     } else {
       EXPECT_EQ(plat::ShownMessageBoxes().size(), boxes);

@@ -1,10 +1,7 @@
 # Runs the headless driver in a folder and checks that it ends cleanly and
-# writes its screenshots. Variables: DRIVER, WORK (working folder, emptied
-# first unless KEEP is set), SCRIPT, OUT (folder for screenshots).
-if(NOT KEEP)
-  file(REMOVE_RECURSE ${WORK})
-endif()
-file(MAKE_DIRECTORY ${WORK} ${OUT})
+# writes its screenshots. Variables: DRIVER, WORK (working folder, the one
+# that holds data/), SCRIPT, OUT (folder for screenshots).
+file(MAKE_DIRECTORY ${OUT})
 file(REMOVE ${OUT}/loading.png ${OUT}/title.png ${OUT}/submenu.png)
 execute_process(
   COMMAND ${DRIVER} --dir ${WORK} --frames 100 --script ${SCRIPT}

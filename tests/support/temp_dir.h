@@ -30,6 +30,11 @@ class ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::string& path() const { return path_; }
+  // The full path of a file relative to the scratch folder, as messages
+  // name it.
+  static std::string Full(const std::string& relative) {
+    return (std::filesystem::current_path() / relative).lexically_normal().string();
+  }
 
   // Links the read-only content of the built data folder (pictures, sounds,
   // fonts, tables) into this folder's data/, so a test sees the real assets
