@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the scene review pictures (backdrop, stars, the finale's falling
-stars, floating Claudia, turret shots, clinging ghosts) twice, with the data
-built from an earlier commit and with the current build, and sets each pair
-side by side under <build>/review/before-after/.
+stars, floating Claudia, turret shots, clinging ghosts) and the places of the
+house (hall, fire room, lantern room, staircase, portrait, Madoc's cell...)
+twice, with the data built from an earlier commit and with the current
+build, and sets each pair side by side under <build>/review/before-after/,
+with the storey overviews of both maps.
 
     python3 scripts/review_before_after.py BASE [--preset release]
 
@@ -21,7 +23,9 @@ import tempfile
 from PIL import Image, ImageDraw
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FILTER = "SceneArtReviewTest.*"
+# (test filter, review folder) of each set of pictures drawn twice
+SETS = [("SceneArtReviewTest.*", "scenes"), ("EnvironmentReviewTest.*", "environments")]
+STOREYS = ["attic", "2F", "1F", "B1F", "B2F", "B3F"]
 LABEL_H = 16
 
 # strips: several frames of one scene, cropped to where the change shows
@@ -59,12 +63,12 @@ def borrow_sounds(build, data):
         os.symlink(sounds, os.path.join(data, "sound"))
 
 
-def draw_scenes(build, topic, data=None):
+def draw_scenes(build, test_filter, topic, data=None):
     env = dict(os.environ, VSP_REVIEW_TOPIC=topic)
     env.pop("VSP_REVIEW_DATA", None)
     if data:
         env["VSP_REVIEW_DATA"] = data
-    cmd = [os.path.join(build, "tests", "test_story"), f"--gtest_filter={FILTER}"]
+    cmd = [os.path.join(build, "tests", "test_story"), f"--gtest_filter={test_filter}"]
     print("+", " ".join(cmd), f"(pictures to review/{topic})", flush=True)
     r = subprocess.run(cmd, env=env, cwd=build, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if r.returncode != 0:
@@ -96,8 +100,8 @@ def column(images, gap=4):
     return out
 
 
-def compose(review, base):
-    before_dir, after_dir = os.path.join(review, "scenes-before"), os.path.join(review, "scenes")
+def compose(review, base, topic):
+    before_dir, after_dir = os.path.join(review, topic + "-before"), os.path.join(review, topic)
     out_dir = os.path.join(review, "before-after")
     os.makedirs(out_dir, exist_ok=True)
     in_strips = {n for names, _ in STRIPS.values() for n in names}
@@ -122,6 +126,17 @@ def compose(review, base):
     print(f"{made} pictures in {out_dir}")
 
 
+def compose_overviews(before_review, review, base):
+    """The storey overviews the map step drew of both maps."""
+    out_dir = os.path.join(review, "before-after")
+    os.makedirs(out_dir, exist_ok=True)
+    for storey in STOREYS:
+        b, a = os.path.join(before_review, "map", storey + ".png"), os.path.join(review, "map", storey + ".png")
+        if os.path.exists(a) and os.path.exists(b):
+            pair(labelled(Image.open(b), f"before ({base[:10]})  {storey}"),
+                 labelled(Image.open(a), f"after  {storey}")).save(os.path.join(out_dir, f"overview_{storey}.png"))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("base", help="the commit to compare with")
@@ -132,12 +147,16 @@ def main():
         sys.exit(f"build the {args.preset} preset first")
     base = subprocess.run(["git", "-C", ROOT, "rev-parse", args.base], check=True, stdout=subprocess.PIPE,
                           text=True).stdout.strip()
+    review = os.path.join(build, "review")
     with tempfile.TemporaryDirectory(prefix="vsp-before-") as work:
         data = build_base_data(base, work)
         borrow_sounds(build, data)
-        draw_scenes(build, "scenes-before", data)
-    draw_scenes(build, "scenes")
-    compose(os.path.join(build, "review"), base)
+        for test_filter, topic in SETS:
+            draw_scenes(build, test_filter, topic + "-before", data)
+        compose_overviews(os.path.join(work, "review"), review, base)
+    for test_filter, topic in SETS:
+        draw_scenes(build, test_filter, topic)
+        compose(review, base, topic)
     return 0
 
 

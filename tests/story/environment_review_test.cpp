@@ -2,21 +2,19 @@
 // <build>/review/environments/: the entrance hall, a fire room, the lantern
 // room, the grand staircase from below, from above and from the side, the
 // portrait butler, Madoc's cell, Claudia's room and a vase, each drawn by
-// the real scene drawing of a new story. The assertions only check
-// that something was drawn.
-//
-// With VSP_REVIEW_BEFORE naming another data folder (an older build of the
-// pictures and the map), the same places are drawn from it into
-// review/environments/before/, so tools/map/review_before_after.py can set
-// the two side by side.
+// the real scene drawing of a new story. The assertions only check that
+// something was drawn. VSP_REVIEW_DATA and VSP_REVIEW_TOPIC draw them from
+// another data folder into another review folder, so that
+// scripts/review_before_after.py can set an earlier commit's house beside
+// today's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "../support/headless.h"
 #include "../support/review_shots.h"
 #include "../support/temp_dir.h"
 #include "fighter/fighter.h"
@@ -46,36 +44,18 @@ class EnvironmentReviewTest : public ::testing::Test {
   std::unique_ptr<HeadlessSession> session_;
 
   void SetUp() override {
-    const char* before = std::getenv("VSP_REVIEW_BEFORE");
-    if (before != nullptr && *before != '\0') {
-      fs::create_directories("data");
-      for (const char* sub : {"graphics", "sound", "font", "excel", "icon"}) {
-        std::error_code ec;
-        fs::create_directory_symlink(fs::absolute(fs::path(before) / sub), fs::path("data") / sub, ec);
-      }
-      out_ = ReviewFolder("environments/before");
-    } else {
-      if (!ScratchDir::LinkBuiltData()) GTEST_SKIP() << "the build has no generated data folder";
-      out_ = ReviewFolder("environments");
-    }
-    // A new story past its opening and the control guide.
+    if (!LinkReviewData()) GTEST_SKIP() << "the build has no generated data folder";
+    out_ = ReviewFolder(ReviewTopic("environments"));
     session_ = std::make_unique<HeadlessSession>();
     ASSERT_TRUE(session_->StepUntil([&] { return session_->loop().scene == SceneTitle; }, 20));
-    StartNewGame();
-    session_->loop().scene = SceneStoryStart;
-    ASSERT_TRUE(session_->Step());
-    ASSERT_EQ(session_->loop().scene, SceneStory);
-    Story().prologueActive = 0;
-    Story().cutsceneState = 0;
+    ASSERT_TRUE(StartStoryWithoutOpening(*session_));
   }
 
   // The first cell holding `code` in the object layer, in file order.
   static Cell Find(int code) {
-    for (int l = 0; l < 20; ++l)
-      for (int r = 0; r < 40; ++r)
-        for (int c = 0; c < 40; ++c)
-          if (Object(c, r, l) == code) return {c, r, l};
-    return {};
+    Cell at;
+    FindCharacterCell(code, at.col, at.row, at.level);
+    return at;
   }
   static Cell FindMap(int code) {
     for (int l = 0; l < 20; ++l)

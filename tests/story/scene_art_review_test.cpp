@@ -8,12 +8,11 @@
 // VSP_REVIEW_DATA may name another data folder (for example one built from
 // an earlier commit) and VSP_REVIEW_TOPIC the review folder to write into,
 // so the same scenes can be drawn with other pictures and set side by side
-// (scripts/review-before-after.sh).
+// (scripts/review_before_after.py).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,30 +35,10 @@ float Centre(int c) { return static_cast<float>(c * 48 + 24); }
 Character& P() { return G().rec.fighters[0]; }
 EventState& Ev() { return G().rec.event; }
 
-bool LinkData() {
-  const char* other = std::getenv("VSP_REVIEW_DATA");
-  if (other == nullptr || *other == 0) return test::ScratchDir::LinkBuiltData();
-  namespace fs = std::filesystem;
-  if (!fs::exists(fs::path(other) / "graphics")) return false;
-  fs::create_directories("data");
-  for (const char* sub : {"graphics", "sound", "font", "excel", "icon"}) {
-    std::error_code ec;
-    if (fs::exists(fs::path(other) / sub)) {
-      fs::create_directory_symlink(fs::absolute(fs::path(other) / sub), fs::path("data") / sub, ec);
-    }
-  }
-  return true;
-}
-
-std::string Topic() {
-  const char* topic = std::getenv("VSP_REVIEW_TOPIC");
-  return topic != nullptr && *topic != 0 ? topic : "scenes";
-}
-
 class SceneArtReviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!LinkData()) GTEST_SKIP() << "no built data";
+    if (!test::LinkReviewData()) GTEST_SKIP() << "no built data";
     session_ = std::make_unique<HeadlessSession>();
     ASSERT_TRUE(session_->StepUntil([&] { return session_->loop().scene == SceneTitle; }, 20));
     ASSERT_TRUE(test::StartStoryWithoutOpening(*session_));
@@ -120,7 +99,7 @@ class SceneArtReviewTest : public ::testing::Test {
   }
 
   void Shoot(const std::string& name, double minLit = 0.05) {
-    const std::string path = (test::ReviewFolder(Topic()) / name).string();
+    const std::string path = (test::ReviewFolder(test::ReviewTopic("scenes")) / name).string();
     EXPECT_EQ(plat::SaveScreenshot(path.c_str()), 0) << name;
     EXPECT_GT(test::LitShare(), minLit) << name;
   }

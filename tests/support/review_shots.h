@@ -3,13 +3,40 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "temp_dir.h"
 
 namespace vsp::test {
+
+// Links the data a review draws into the current (scratch) folder: the
+// folder VSP_REVIEW_DATA names (for example one built from an earlier
+// commit, by scripts/review_before_after.py), else this build's. False when
+// there is none.
+inline bool LinkReviewData() {
+  const char* other = std::getenv("VSP_REVIEW_DATA");
+  if (other == nullptr || *other == 0) return ScratchDir::LinkBuiltData();
+  namespace fs = std::filesystem;
+  if (!fs::exists(fs::path(other) / "graphics")) return false;
+  fs::create_directories("data");
+  for (const char* sub : {"graphics", "sound", "font", "excel", "icon"}) {
+    std::error_code ec;
+    if (fs::exists(fs::path(other) / sub)) {
+      fs::create_directory_symlink(fs::absolute(fs::path(other) / sub), fs::path("data") / sub, ec);
+    }
+  }
+  return true;
+}
+
+// The review folder's name: `topic`, or the one VSP_REVIEW_TOPIC names.
+inline std::string ReviewTopic(const std::string& topic) {
+  const char* other = std::getenv("VSP_REVIEW_TOPIC");
+  return other != nullptr && *other != 0 ? other : topic;
+}
 
 inline std::filesystem::path ReviewFolder(const std::string& topic) {
 #ifdef VSP_BUILD_DIR
