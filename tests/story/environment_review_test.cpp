@@ -98,6 +98,8 @@ class EnvironmentReviewTest : public ::testing::Test {
 
 TEST_F(EnvironmentReviewTest, RoomsStairsAndObjectsOfTheHouse) {
   Shoot("hall_1F", {31, 29, 8});
+  Shoot("hall_1F_side", {31, 27, 8}, 1);
+  Shoot("hall_1F_side_east", {27, 30, 8}, 2, FacingRight);
   Shoot("fire_room_a", {8, 31, 8});
   Shoot("lantern_room_B1F", {6, 13, 12});
   Shoot("stair_from_1F", {28, 24, 8});

@@ -2109,12 +2109,17 @@ def prisoner(r):
     im = person("front", hair=S.hexc("#9a9088"), coat=S.hexc("#8c6e48"),
                 coat_d=S.hexc("#5e4a32"), trousers=S.hexc("#4e443a"),
                 beard=S.hexc("#b0a69c"), ragged=True, chains=True)
-    grille = bars(True)
-    paste(im, grille)
-    # his hands round two bars
-    for x in (17, 29):
-        rect(im, (x, 24, x + 3, 27), SKIN)
-        line(im, [(x, 28), (x + 3, 28)], SKIN_D)
+    # thin bars on the centres of the bars beside him, so he shows between
+    for x in range(4, 48, 8):
+        line(im, [(x - 1, 0), (x - 1, 47)], S.IRON_LIGHT)
+        line(im, [(x, 0), (x, 47)], S.IRON_DARK)
+    for y in (4, 42):
+        rect(im, (0, y, 47, y + 3), S.IRON_DARK)
+        line(im, [(0, y), (47, y)], S.IRON)
+    # his hands round the two bars before his face
+    for x in (19, 27):
+        rect(im, (x - 2, 24, x + 1, 27), SKIN)
+        line(im, [(x - 2, 28), (x + 1, 28)], SKIN_D)
     return im
 
 
