@@ -1,5 +1,7 @@
 // A picture file: loaded whole and cut into cells, then drawn plainly,
 // stretched, tinted and see-through.
+#include <cstring>
+
 #include "fuzz_support.h"
 #include "platform/platform.h"
 
@@ -10,6 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::EnsurePlatform();
   fuzz::WriteFile(kPath, data, size);
   const plat::ImageHandle whole = plat::LoadImage(kPath);
+  // The game ships PNG only: nothing else may reach a decoder.
+  static constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (whole >= 0 && (size < 8 || std::memcmp(data, kPngSignature, 8) != 0)) {
+    fuzz::Fail("a picture loaded from bytes that are not a PNG");
+  }
   plat::ImageHandle cells[4];
   plat::LoadCutImage(kPath, 4, 2, 2, 8, 8, cells);
   for (plat::ImageHandle h : {whole, cells[0], cells[3]}) {

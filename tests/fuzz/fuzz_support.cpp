@@ -51,6 +51,10 @@ void EnterScratchFolder(std::initializer_list<const char*> linkedData) {
   }
 }
 
+void Teardown() {
+  if (plat::IsInitialised()) plat::Shutdown();
+}
+
 bool EnsurePlatform() {
   if (plat::IsInitialised()) return false;
   plat::Settings s;

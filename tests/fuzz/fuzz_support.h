@@ -28,6 +28,10 @@ void EnterScratchFolder(std::initializer_list<const char*> linkedData);
 // down. Returns true when it had to start it.
 bool EnsurePlatform();
 
+// Shuts the platform down if it runs: the replay program's end, so that
+// leak checks see only what the game itself leaks.
+void Teardown();
+
 // Zeroes the game block and gives it the defaults of a start-up.
 void ResetGame();
 

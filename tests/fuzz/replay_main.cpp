@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   }
+  vsp::fuzz::Teardown();
   std::printf("%zu inputs replayed\n", inputs.size());
   return 0;
 }
