@@ -4,12 +4,16 @@
 // every message window with its text (a character's page, an examined
 // object, one of Fion's remarks, the item-found notice). All on the shipped
 // map, through the real game frames; the player is put down where each
-// picture needs her. The assertions only check that something was drawn.
+// picture needs her. A second run writes <build>/review/words/: every page of
+// the talk, remarks and memos that teach the house's rules before the player
+// meets them, the give-up key's line at a puzzle and in a fire room. The
+// assertions only check that something was drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -98,8 +102,8 @@ class PeopleReviewTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) session_->Step();
   }
 
-  void Shoot(const std::string& name) {
-    const std::string path = (test::ReviewFolder("people") / name).string();
+  void Shoot(const std::string& name, const char* folder = "people") {
+    const std::string path = (test::ReviewFolder(folder) / name).string();
     EXPECT_EQ(plat::SaveScreenshot(path.c_str()), 0) << name;
     EXPECT_GT(test::LitShare(), 0.05) << name;
   }
@@ -122,6 +126,33 @@ class PeopleReviewTest : public ::testing::Test {
     Frames(2);
     session_->Tap(kDecideKey);
     EXPECT_TRUE(G().rec.talk.complete);
+  }
+
+  // A picture of each pair of lines of the open window, read to its end
+  // (`open` tells whether it is still up).
+  void ShootEveryPage(const std::string& stem, const std::function<bool()>& open) {
+    for (int page = 1; page <= 6 && open(); ++page) {
+      Shoot(stem + "_" + std::to_string(page) + ".png", "words");
+      session_->Tap(kDecideKey);              // on to the next two lines, or closed
+      if (open()) session_->Tap(kDecideKey);  // shown whole
+    }
+    EXPECT_FALSE(open()) << stem;
+  }
+
+  // Fion at a cell with a remark about to be said, the player beside him.
+  void FionSays(int col, int row, int level, int state, int line) {
+    Companion& c = G().rec.companion;
+    c.x = Centre(col);
+    c.y = Centre(row);
+    c.z = Centre(level);
+    c.state = state;
+    c.line = line;
+    c.linePending = 1;
+    c.pause = 0;
+    c.hasTarget = 0;
+    Place(col + 1, row, level, 3);
+    ASSERT_TRUE(session_->StepUntil([&] { return P().fionSpeaking != 0; }, 5)) << line;
+    session_->Tap(kDecideKey);  // shown whole
   }
 
   static constexpr int kDecideKey = 32;  // D
@@ -270,6 +301,92 @@ TEST_F(PeopleReviewTest, GhostsLetitiaNpcsAndEveryMessageWindow) {
     Frames(2);
     Shoot("item_found.png");
   }
+}
+
+// The words that teach the house: the talk pages about its rules, Fion's
+// remarks at the puzzles with the give-up key's line after them, the memos,
+// the gears' text and a fire room burning.
+TEST_F(PeopleReviewTest, WordsThatTeachTheHouse) {
+  GameRecords& r = G().rec;
+  r.companion.pause = 1 << 20;  // he stands in the hall until a scene moves him
+
+  struct Page {
+    int code, chapter, page;
+    const char* stem;
+  };
+  for (const Page& t : {Page{122, 0, 2, "adolf_0_2"}, Page{122, 0, 3, "adolf_0_3"}, Page{137, 0, 2, "matsu_0_2"},
+                        Page{137, 0, 3, "matsu_0_3"}, Page{122, 1, 3, "adolf_1_3"}, Page{137, 1, 3, "matsu_1_3"},
+                        Page{145, 1, 3, "madoc_1_3"}}) {
+    SCOPED_TRACE(t.stem);
+    const int slot = FindNpc(t.code);
+    ASSERT_GE(slot, 0);
+    const Spot s = Front(r.npcs[slot].cellX, r.npcs[slot].cellY, r.npcs[slot].cellZ);
+    ASSERT_GE(s.col, 0);
+    Place(s.col, s.row, s.level, s.facing);
+    P().chapter = t.chapter;
+    r.npcs[slot].visits = t.page - 1;
+    Frames(2);
+    OpenAndComplete();
+    ShootEveryPage(t.stem, [&] { return r.npcs[slot].talking != 0; });
+  }
+
+  // The gears beside the moving floor.
+  for (int i = 0; i < kTalkObjectSlots; ++i) {
+    const TalkObject& o = r.talkObjects[i];
+    if (o.code != 435) continue;
+    const Spot s = Front(o.cellX, o.cellY, o.cellZ);
+    ASSERT_GE(s.col, 0);
+    Place(s.col, s.row, s.level, s.facing);
+    Frames(2);
+    OpenAndComplete();
+    ShootEveryPage("gears", [&] { return r.talkObjects[i].talking != 0; });
+    break;
+  }
+
+  // Fion's remarks where he stops, then the line that offers the give-up key.
+  struct Remark {
+    int col, row, level, state, line;
+    const char* stem;
+  };
+  for (const Remark& m :
+       {Remark{19, 21, 8, FionBarsPuzzle, 11, "fion_bars"}, Remark{2, 6, 12, FionLanternPuzzle, 21, "fion_lanterns"},
+        Remark{12, 25, 12, FionBlockMaze, 23, "fion_maze"}}) {
+    SCOPED_TRACE(m.stem);
+    FionSays(m.col, m.row, m.level, m.state, m.line);
+    if (m.state == FionBlockMaze) r.companion.pause = 1 << 20;  // no maze steps while he talks
+    ShootEveryPage(m.stem, [] { return P().fionSpeaking != 0; });
+    Frames(2);
+    Shoot(std::string(m.stem) + "_give_up_key.png", "words");
+  }
+  r.companion.state = FionWalk;
+  r.companion.pause = 1 << 20;
+
+  // The memos that teach a rule, in the reading view.
+  for (const int memo : {202, 204, 205, 209, 210}) PickUpItem(0, memo);
+  P().itemNotice = 0;
+  session_->Tap(KeyCodeFromName("C"));
+  ASSERT_TRUE(r.story.itemMenuOpen);
+  session_->Tap(KeyCodeFromName("DOWN"));
+  session_->Tap(kDecideKey);
+  ASSERT_TRUE(r.itemMenu.memoView);
+  for (const int memo : {202, 204, 205, 209, 210}) {
+    Shoot("memo_" + std::to_string(memo - 199) + ".png", "words");
+    session_->Tap(KeyCodeFromName("RIGHT"));
+  }
+  session_->Tap(KeyCodeFromName("A"));
+  session_->Tap(KeyCodeFromName("A"));
+  ASSERT_FALSE(r.story.itemMenuOpen);
+
+  // Fire room A: she steps on its entry; the flames burn with the key's line.
+  int entry = -1;
+  for (int k = 0; k < kCellCount && entry < 0; ++k) {
+    if (r.map.characterLayer[k] == 414) entry = k;
+  }
+  ASSERT_GE(entry, 0) << "no entry of fire room A";
+  Place(entry % kMapWidth, entry / kMapWidth % kMapDepth, entry / (kMapWidth * kMapDepth), 1);
+  // The first row of flames has just begun to move toward her.
+  ASSERT_TRUE(session_->StepUntil([&] { return P().scriptACounter >= 425; }, 600));
+  Shoot("fire_room_a_give_up_key.png", "words");
 }
 
 }  // namespace
