@@ -121,6 +121,9 @@ void DrawCompanion(int viewer, float originX, float originY, float zoom);
 void DrawMob(int viewer, int slot, float originX, float originY, float zoom);
 void DrawExaminableHighlight(int code, int cellX, int cellY, int level, float x1, float y1, float x2,
                              float y2);
+// Story: whether the give-up key would act now (Fion waits at a puzzle that
+// can be given up, or a fire room burns), for the key's hint on screen.
+bool GiveUpOnOffer();
 void DrawNpcWindow();
 void DrawObjectWindow();
 void DrawFionWindow();

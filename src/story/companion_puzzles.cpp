@@ -8,6 +8,7 @@
 #include "frame/sound_bank.h"
 #include "frame/stages.h"
 #include "story/companion.h"
+#include "story/traps.h"
 #include "world/world.h"
 
 namespace vsp {
@@ -444,6 +445,32 @@ void GiveUpHelp(int event) {
   if (++c.giveUpTimer == kHintFrames) {
     s.hintRequested = 1;
     c.giveUpTimer = 0;
+  }
+}
+
+bool GiveUpOnOffer() {
+  const GameRecords& r = G().rec;
+  const Character& p = r.fighters[0];
+  const Companion& c = r.companion;
+  if (r.story.cutsceneState != 0 || p.deathTimer > 0 || c.deathTimer > 0) return false;
+  // A burning room takes the key until its flames would be gone anyway; the
+  // walk into it does not.
+  const FireRoomFrames& a = kFireRoomFrames[FireRoomA];
+  const FireRoomFrames& b = kFireRoomFrames[FireRoomB];
+  if (p.scriptACounter >= a.start) return p.scriptACounter < a.giveUpJump;
+  if (p.scriptBCounter >= b.start) return p.scriptBCounter < b.giveUpJump;
+  if (FireRoomRunning()) return false;
+  switch (c.state) {
+    case FionBarsPuzzle:
+      return p.storyValues[GiveUpBars] == 0 && CharacterCode(21, 21, 7) != 0;
+    case FionLanternPuzzle:
+      return p.storyValues[GiveUpLantern] == 0 && MapCode(2, 7, 11) != 0;
+    case FionBlockMaze:
+      return p.storyValues[GiveUpMaze] == 0;
+    case FionWallWalk:
+      return p.storyValues[GiveUpWallWalk] == 0;
+    default:
+      return false;
   }
 }
 

@@ -364,6 +364,16 @@ void DrawCredits() {
   const EventText* sound = FindEventText(kCreditKeyBase + 2);
   const char* soundLine = sound != nullptr && sound->lineCount > 0 ? sound->lines[0] : "Partially free materials";
   plat::DrawText(160, 300, soundLine, plat::MakeColor(250, 250, 250), EventFont(0));
+  // The typefaces and their authors, as their licences ask.
+  if (const EventText* fonts = FindEventText(kCreditKeyBase + 3); fonts != nullptr && fonts->lineCount > 0) {
+    plat::DrawText(250, 336, Sjis("【Font】"), plat::MakeColor(250, 250, 150), EventFont(1));
+    for (int i = 0; i < std::min(fonts->lineCount, kCreditFontLines); ++i) {
+      const char* line = fonts->lines[i];
+      const int width = plat::TextWidth(line, static_cast<int>(std::strlen(line)), EventFont(0));
+      const int x = std::max(8, (plat::kScreenWidth - width) / 2);
+      plat::DrawText(x, 368 + 22 * i, line, plat::MakeColor(250, 250, 250), EventFont(0));
+    }
+  }
   plat::SetBlend(plat::BlendNone, 0);
   e.creditTimer = (t + 1) % kCreditCycle;
 }

@@ -29,6 +29,7 @@ constexpr int kGuideStepMarker = 406;
 constexpr int kWakeLast = 281;       // the opening's animation clock runs 1..281
 constexpr int kCreditFrames = 254;   // the ranking opens on this frame of the credits
 constexpr int kCreditCycle = 253;    // the credit screen's clock runs 0..252
+constexpr int kCreditFontLines = 5;  // lines of the font record the credit screen has room for
 constexpr int kFadeFrames = 50;      // a fade-in lasts this many frames
 constexpr int kEventTypedCap = 80;   // a pair of lines counts as shown after this many bytes
 

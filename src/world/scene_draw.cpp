@@ -524,12 +524,25 @@ void DrawSideActors(const View& v) {
   DrawBullets(0, v.cx, v.cy, 1, v.s);
 }
 
+void DrawHintText() {
+  plat::DrawText(230, 400, "G:give up", plat::MakeColor(250, 250, 200), G().rec.storyImages.eventFonts[0]);
+}
+
+// "G:give up": for 500 frames when Fion asks for it after a long wait, and
+// whenever the key would give up the puzzle or fire room at hand while no
+// window or menu covers the line, so that no remark has to name the key.
 void DrawGiveUpHint() {
   StoryStateBlock& story = Story();
-  if (!story.hintRequested) return;
+  const Character& p = G().rec.fighters[0];
+  const bool covered = p.talking || p.fionSpeaking || p.itemNotice || story.pauseMenuOpen || story.itemMenuOpen ||
+                       story.giveUpPromptOpen || story.gameOverMenuOpen;
+  if (!story.hintRequested) {
+    if (!covered && GiveUpOnOffer()) DrawHintText();
+    return;
+  }
   std::int32_t& count = G().rec.sceneDraw.giveUpHintCounter;
   ++count;
-  plat::DrawText(230, 400, "G:give up", plat::MakeColor(250, 250, 200), G().rec.storyImages.eventFonts[0]);
+  DrawHintText();
   if (count >= 500 || story.giveUpPromptOpen) {
     count = 0;
     story.hintRequested = 0;

@@ -770,6 +770,74 @@ TEST_F(CompanionTest, HintIsRequestedOnceAfter19200FramesAtTheBarsOnly) {
   EXPECT_FALSE(Story().hintRequested);
 }
 
+// The give-up key is offered on screen exactly while a press would give
+// something up: an open puzzle he waits at, or a room whose flames burn.
+TEST_F(CompanionTest, GiveUpIsOnOfferOnlyWhileTheKeyWouldAct) {
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"walking", [] {}, false},
+      {"bars down",
+       [] {
+         Fion().state = FionBarsPuzzle;
+         SetObject(21, 21, 7, 135);
+       },
+       true},
+      {"bars up", [] { Fion().state = FionBarsPuzzle; }, false},
+      {"bars given up",
+       [] {
+         Fion().state = FionBarsPuzzle;
+         SetObject(21, 21, 7, 135);
+         Player().storyValues[0] = 1;
+       },
+       false},
+      {"lantern gate shut",
+       [] {
+         Fion().state = FionLanternPuzzle;
+         SetMap(2, 7, 11, 112);
+       },
+       true},
+      {"lantern gate open", [] { Fion().state = FionLanternPuzzle; }, false},
+      {"block maze", [] { Fion().state = FionBlockMaze; }, true},
+      {"wall walk given up",
+       [] {
+         Fion().state = FionWallWalk;
+         Player().storyValues[5] = 1;
+       },
+       false},
+      {"fire room A burning", [] { Player().scriptACounter = 220; }, true},
+      {"fire room A after its give-up point", [] { Player().scriptACounter = 2220; }, false},
+      {"fire room B's last burning frame", [] { Player().scriptBCounter = 3249; }, true},
+      {"the walk into fire room B, with Fion in the maze",
+       [] {
+         Player().scriptB = 1;
+         Player().scriptBCounter = 100;
+         Fion().state = FionBlockMaze;
+       },
+       false},
+      {"Fion dying in the maze",
+       [] {
+         Fion().state = FionBlockMaze;
+         Fion().deathTimer = 30;
+       },
+       false},
+      {"a story event",
+       [] {
+         Fion().state = FionBlockMaze;
+         Story().cutsceneState = 3;
+       },
+       false},
+  };
+  for (const Case& k : cases) {
+    SetUp();
+    k.set();
+    EXPECT_EQ(GiveUpOnOffer(), k.offered) << k.what;
+  }
+}
+
 TEST_F(CompanionTest, SolvedPuzzleLetsHimWalkOnAfter148Frames) {
   Fion().state = FionBarsPuzzle;
   Fion().line = 12;  // the player opened the bars

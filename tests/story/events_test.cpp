@@ -2,8 +2,11 @@
 // their two-press four-line pages, the skip prompt, the opening's wake-up
 // clock, the control guide and the end of the prologue, and whole runs of
 // the monologue, the confrontation and the credits up to the ranking.
+#include "story/events.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "../support/headless.h"
+#include "../support/review_shots.h"
 #include "../support/temp_dir.h"
 #include "fighter/fighter.h"
 #include "frame/game_state.h"
@@ -23,9 +27,7 @@
 #include "frame/sound_bank.h"
 #include "frame/stages.h"
 #include "frame/text.h"
-#include "../support/review_shots.h"
 #include "platform/platform.h"
-#include "story/events.h"
 #include "world/world.h"
 
 namespace vsp::test {
@@ -322,6 +324,33 @@ TEST_F(EventTest, WindowDrawsAtFullBrightnessInEveryEvent) {
     }
     EXPECT_EQ(windows, 1);
   }
+}
+
+// The credit screen takes its sound line and the typefaces' authors from the
+// credit file; without a font record it leaves that block out.
+TEST_F(EventTest, CreditsShowTheSoundLineAndTheFontAuthorsFromTheFile) {
+  if (!hasMedia_) GTEST_SKIP() << "no built font";
+  auto texts = [] {
+    Story().cutsceneState = CutsceneCredits;
+    Ev().creditTimer = 120;
+    plat::ClearScreen();
+    DrawEvent();
+    std::vector<std::string> out;
+    for (const auto& d : plat::headless::DrawLog())
+      if (d.kind == plat::headless::DrawCall::Text) out.push_back(Utf8(d.text.c_str()));
+    return out;
+  };
+  const std::vector<std::string> plain = texts();
+  EXPECT_NE(std::find(plain.begin(), plain.end(), "Sounds by us"), plain.end());
+  EXPECT_EQ(std::find(plain.begin(), plain.end(), "【Font】"), plain.end());
+
+  ScratchDir::Write(kCreditTextPath, TextFile({"1", "Team Name", "@", "2", "Sounds by us", "@", "3", "字体 (C) 作者",
+                                               "Second Face (C) Its Makers", "@"}));
+  LoadEventTexts();
+  const std::vector<std::string> withFonts = texts();
+  ASSERT_GE(withFonts.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(withFonts.end() - 3, withFonts.end()),
+            (std::vector<std::string>{"【Font】", "字体 (C) 作者", "Second Face (C) Its Makers"}));
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "../platform/fixtures.h"
 #include "../support/headless.h"
 #include "../support/temp_dir.h"
+#include "frame/text.h"
 #include "world_fixture.h"
 
 namespace vsp::test {
@@ -186,6 +187,40 @@ TEST_F(SceneDrawTest, StarsShineThroughNorthWindowsAndLabelsShowTheFloor) {
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0], "1F");
   EXPECT_EQ(texts[2], "B1F");
+}
+
+// "G:give up" stands at the bottom while the key would give up the puzzle
+// at hand and no window covers it; the timed hint shows over windows, and
+// the two together draw the line once.
+TEST_F(SceneDrawTest, GiveUpKeyShowsWhileItWouldActAndNoWindowCoversIt) {
+  const std::string font = vsptest::SystemFont("kiloji");
+  if (font.empty()) GTEST_SKIP() << "the kiloji font is not installed: the hint is not drawn";
+  const auto bytes = vsptest::ReadFile(font);
+  plat::RegisterFontMemory(bytes.data(), bytes.size());
+  G().rec.storyImages.eventFonts[0] = plat::CreateFont(Sjis("きろ字"), 20, 7, plat::FontAntialiasEdge);
+  Player().x = Centre(20);
+  Player().y = Centre(20);
+  auto hints = [] {
+    int n = 0;
+    for (const Call& c : Frame()) n += c.kind == Call::Text && c.text == "G:give up";
+    return n;
+  };
+  EXPECT_EQ(hints(), 0) << "nothing to give up";
+  G().rec.companion.state = FionBarsPuzzle;
+  SetObject(21, 21, 7, 135);
+  EXPECT_EQ(hints(), 1);
+  Player().fionSpeaking = 1;
+  EXPECT_EQ(hints(), 0);
+  Story().hintRequested = 1;
+  EXPECT_EQ(hints(), 1);
+  Player().fionSpeaking = 0;
+  EXPECT_EQ(hints(), 1);
+  Story().hintRequested = 0;
+  Story().pauseMenuOpen = 1;
+  EXPECT_EQ(hints(), 0);
+  Story().pauseMenuOpen = 0;
+  SetObject(21, 21, 7, 0);
+  EXPECT_EQ(hints(), 0) << "the bars are open";
 }
 
 // Pictures for a person to look at, in the build folder: the fixture map in
