@@ -65,6 +65,7 @@ struct Meter {
   double begin = 0, update = 0, draw = 0;
   bool sawDraw = false;
   bool loading = false;
+  int sceneAtBegin = 0;
   std::vector<FrameCost> costs;
   std::vector<FrameInfo> infos;
   std::vector<std::string> beats;
@@ -116,7 +117,8 @@ void OnPhase(FramePhase phase) {
       m.begin = now;
       m.update = m.draw = now;
       m.sawDraw = false;
-      m.loading = m.session && (m.session->loop().scene == SceneLoading || m.session->loop().scene == SceneStoryStart);
+      m.sceneAtBegin = m.session ? static_cast<int>(m.session->loop().scene) : 0;
+      m.loading = m.sceneAtBegin == SceneLoading || m.sceneAtBegin == SceneStoryStart;
       if (m.script) {
         std::uint8_t keys[256];
         plat::GetKeyboardState(keys);
@@ -142,9 +144,10 @@ void OnPhase(FramePhase phase) {
       c.update = m.draw - m.update;
       c.draw = (m.update - m.begin) + (now - m.draw);
       c.frame = now - m.begin;
-      if (m.loading) {
-        c.frame = -1;  // left out
-      }
+      // Loading steps are left out: the loading scene, a new story's set-up
+      // and the frame that loads a slot from the title.
+      const bool slotLoaded = m.sceneAtBegin == SceneTitle && m.session && m.session->loop().scene == SceneStory;
+      if (m.loading || slotLoaded) c.frame = -1;
       m.costs.push_back(c);
       FrameInfo info;
       info.run = m.run;

@@ -8,17 +8,19 @@ namespace vsp {
 
 static_assert(std::is_trivially_copyable_v<GameState>, "the block is zeroed and copied as bytes");
 
-namespace {
-GameState* g_state = nullptr;
-}
+namespace detail {
 
-GameState& G() {
+GameState* g_state = nullptr;
+
+GameState& AllocateGameState() {
   if (!g_state) {
     g_state = static_cast<GameState*>(std::calloc(1, sizeof(GameState)));
     if (!g_state) std::abort();
   }
   return *g_state;
 }
+
+}  // namespace detail
 
 void ResetGameState() { std::memset(&G(), 0, sizeof(GameState)); }
 

@@ -116,8 +116,14 @@ struct GameState {
   GameRecords rec;
 };
 
-// The one block. Allocated and zeroed by ResetGameState on first use.
-GameState& G();
+namespace detail {
+extern GameState* g_state;
+GameState& AllocateGameState();
+}  // namespace detail
+
+// The one block, allocated and zeroed on first use. Inline: every record
+// access of the game goes through it.
+inline GameState& G() { return detail::g_state ? *detail::g_state : detail::AllocateGameState(); }
 // Zeroes the whole block (start of the run, and between tests).
 void ResetGameState();
 

@@ -137,6 +137,7 @@ void RunTitleScene(LoopState& loop) {
         LoadMeleeTable();
         LoadGrowthTable();
         LoadBulletTable();
+        PrepareStoryTexts();
         PlayStoryMusic();
         next = SceneStory;
         break;
@@ -166,6 +167,7 @@ void RunStoryStartScene(LoopState& loop) {
   NameNpcs();
   LoadObjectTalk();
   LoadFionTalk();
+  PrepareStoryTexts();
   loop.scene = SceneStory;
 }
 

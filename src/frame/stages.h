@@ -78,6 +78,10 @@ void LoadNpcTalk();
 void LoadObjectTalk();
 void LoadFionTalk();
 void LoadEventAssets();
+// Prepares the glyphs of every text the story and the ranking may show
+// (after a new story's texts are read, or a slot is loaded).
+void PrepareStoryTexts();
+void PrepareRankingTexts();
 void UpdateCompanion();
 void UpdateMob(int slot);
 void UpdateFireRooms();

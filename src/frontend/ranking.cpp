@@ -1,6 +1,7 @@
 #include "frontend/ranking.h"
 
 #include <cstring>
+#include <string>
 
 #include "frame/data_check.h"
 #include "frame/file_io.h"
@@ -260,6 +261,13 @@ int RankingInput(int initialMode) {
       }
       return 0;
   }
+}
+
+void PrepareRankingTexts() {
+  const RankingImages& im = G().rec.rankingImages;
+  const std::string labels = std::string(kGridTable) + Sjis("ScoreClear timegive upTotalResultRanking0123456789'×位←a/AEND");
+  for (plat::FontHandle font : {im.fontRankTitle, im.fontRankSmall, im.fontRankLarge})
+    plat::PrepareText(labels.c_str(), font);
 }
 
 void DrawRanking() {

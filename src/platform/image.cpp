@@ -62,10 +62,10 @@ void RecordDraw(headless::DrawCall call) {
   st.drawLog.push_back(std::move(call));
 }
 
-void ReleaseScaled() {
+void ReleasePrepared() {
   auto& st = S();
-  st.scaled.clear();
-  st.scaledBytes = 0;
+  st.prepared.clear();
+  st.preparedBytes = 0;
 }
 
 SDL_Texture* TextureFromPixels(const std::vector<Uint32>& argb, int w, int h) {
@@ -103,26 +103,34 @@ int SdlMixRows(const PixelMix& mix, const std::uint32_t* src, int srcW, int srcH
 
 namespace {
 
-// Scaled copies are dropped all at once past this size; a scene uses a
-// few sizes of each picture, so the set is rebuilt within a frame.
-constexpr std::size_t kScaledBudgetBytes = 24u << 20;
+// Prepared copies are dropped all at once past this size; a scene uses a
+// few sizes and brightnesses of each picture, so the set is rebuilt within
+// a frame.
+constexpr std::size_t kPreparedBudgetBytes = 24u << 20;
 
 bool Inside(const SDL_Rect& r, const SDL_Rect& area) {
   return r.x >= area.x && r.y >= area.y && r.x + r.w <= area.x + area.w && r.y + r.h <= area.y + area.h;
 }
 
-// The source rectangle scaled to w x h as the software renderer scales it
-// before blending: nearest samples at (i + 1/2) steps of 16.16 fixed point,
-// bilinear by SDL's own stretch. Pictures with a number are kept.
-const Uint32* ScaledPixels(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, int w, int h, bool linear,
-                           int picture, std::vector<Uint32>& scratch) {
+// The source rectangle as the software renderer has it in hand before it
+// blends: scaled to w x h (nearest samples at (i + 1/2) steps of 16.16
+// fixed point, bilinear by SDL's own stretch), and for an opaque picture
+// drawn darker, with the brightness multiplied in as SDL's modulation does
+// it (tint 0xRRGGBB; 0xFFFFFF for none). Pictures with a number are kept.
+const Uint32* PreparedPixels(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, int w, int h,
+                             bool linear, Uint32 tint, int picture, std::vector<Uint32>& scratch) {
   auto& st = S();
-  const ScaledKey key{picture, src.x, src.y, src.w, src.h, w, h, linear};
+  const PreparedKey key{picture, src.x, src.y, src.w, src.h, w, h, linear, tint};
   if (picture >= 0) {
-    if (auto it = st.scaled.find(key); it != st.scaled.end()) return it->second.data();
+    if (auto it = st.prepared.find(key); it != st.prepared.end()) return it->second.data();
   }
   std::vector<Uint32> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  if (linear) {
+  if (w == src.w && h == src.h) {
+    for (int y = 0; y < h; ++y) {
+      const Uint32* row = pixels + static_cast<std::ptrdiff_t>(src.y + y) * pitch + src.x;
+      std::copy(row, row + w, out.begin() + static_cast<std::ptrdiff_t>(y) * w);
+    }
+  } else if (linear) {
     SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32*>(pixels), pitch, height, 32, pitch * 4,
                                                            SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(out.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -141,14 +149,19 @@ const Uint32* ScaledPixels(const Uint32* pixels, int pitch, int height, const SD
       for (int x = 0; x < w; ++x, posx += incx) to[x] = row[posx >> 16];
     }
   }
+  if (tint != 0xFFFFFFu) {
+    const PixelMix darken{PixelRule::Modulate, static_cast<std::uint8_t>(tint >> 16),
+                          static_cast<std::uint8_t>(tint >> 8), static_cast<std::uint8_t>(tint), 255};
+    MixRows(darken, out.data(), w, out.data(), w, w, h);
+  }
   if (picture < 0) {
     scratch.swap(out);
     return scratch.data();
   }
   const std::size_t bytes = out.size() * sizeof(Uint32);
-  if (st.scaledBytes + bytes > kScaledBudgetBytes) ReleaseScaled();
-  st.scaledBytes += bytes;
-  return st.scaled.emplace(key, std::move(out)).first->second.data();
+  if (st.preparedBytes + bytes > kPreparedBudgetBytes) ReleasePrepared();
+  st.preparedBytes += bytes;
+  return st.prepared.emplace(key, std::move(out)).first->second.data();
 }
 
 }  // namespace
@@ -166,6 +179,9 @@ const Uint32* ScaledPixels(const Uint32* pixels, int pitch, int height, const SD
 //    is left to SDL.
 //  - Scaled, reaching past the screen's edge: stretched whole into a scratch
 //    picture (nearest or bilinear) and that blitted unscaled, clipped.
+// An opaque picture drawn without alpha modulation keeps alpha 255, so the
+// blend reduces to the colour modulation (or a copy): such a picture drawn
+// darker is copied from a prepared darkened copy.
 bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, const SDL_Rect& dst, bool nearest,
              bool opaque, int picture) {
   auto& st = S();
@@ -179,25 +195,29 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
   const bool modulated = alpha != 255 || r != 255 || g != 255 || b != 255;
   PixelMix mix{modulated ? PixelRule::Blend : PixelRule::PixelAlpha, r, g, b, alpha};
 
+  const bool scaled = dst.w != src.w || dst.h != src.h;
+  const bool linear = scaled && !nearest && st.filter == FilterBilinear;
+  if (scaled) {
+    const bool inside = Inside(dst, screen);
+    if (inside && !Inside(dst, clip)) return false;
+    // Scaled in one pass, the generic blitter blends even without modulation.
+    if (inside && !linear) mix.rule = PixelRule::Blend;
+  }
+  if (opaque && alpha == 255) mix.rule = !modulated ? PixelRule::Copy : PixelRule::Modulate;
+
   const Uint32* from = pixels;
   int fromPitch = pitch;
   SDL_Rect area = src;  // the source pixels laid over dst
   std::vector<Uint32> scratch;
-  if (dst.w != src.w || dst.h != src.h) {
-    const bool linear = !nearest && st.filter == FilterBilinear;
-    const bool inside = Inside(dst, screen);
-    if (inside && !Inside(dst, clip)) return false;
-    from = ScaledPixels(pixels, pitch, height, src, dst.w, dst.h, linear, picture, scratch);
+  const bool darken = mix.rule == PixelRule::Modulate && picture >= 0;
+  if (scaled || darken) {
+    const Uint32 tint = darken ? static_cast<Uint32>(r) << 16 | static_cast<Uint32>(g) << 8 | b : 0xFFFFFFu;
+    from = PreparedPixels(pixels, pitch, height, src, dst.w, dst.h, linear, tint, picture, scratch);
     if (!from) return false;
     fromPitch = dst.w;
     area = SDL_Rect{0, 0, dst.w, dst.h};
-    // Scaled in one pass, the generic blitter blends even without modulation.
-    if (inside && !linear) mix.rule = PixelRule::Blend;
+    if (darken) mix.rule = PixelRule::Copy;
   }
-  // An opaque picture without alpha modulation keeps its alpha of 255: the
-  // blend then reduces to the modulation, or to a copy.
-  if (opaque && alpha == 255)
-    mix.rule = mix.rule == PixelRule::PixelAlpha || !modulated ? PixelRule::Copy : PixelRule::Modulate;
 
   SDL_Rect part;
   if (!SDL_IntersectRect(&dst, &clip, &part)) return true;
@@ -220,7 +240,7 @@ SDL_Surface* DecodePng(const std::vector<std::uint8_t>& bytes) {
 
 void ReleaseImages() {
   auto& st = S();
-  ReleaseScaled();
+  ReleasePrepared();
   for (Texture& t : st.textures) {
     if (t.texture) SDL_DestroyTexture(t.texture);
   }
@@ -445,7 +465,13 @@ bool ImageOpaque(ImageHandle handle) {
 
 void SetDrawCovered(int covered) { S().drawCovered = covered != 0; }
 
-void SetDrawShortcuts(int on) { S().shortcuts = on != 0; }
+void SetDrawShortcuts(int on) {
+  auto& st = S();
+  if (st.shortcuts == (on != 0)) return;
+  st.shortcuts = on != 0;
+  // Texts kept from the other way of drawing would hide the difference.
+  detail::ReleaseTextCache();
+}
 
 void SetBlend(int mode, int param) {
   auto& st = S();

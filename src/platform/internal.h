@@ -51,12 +51,29 @@ struct RegisteredFont {
   std::vector<std::string> families;  // UTF-8
 };
 
+// The glyphs of a font kept apart, so a text is put together from them
+// instead of being rendered whole (text.cpp).
+struct GlyphSet;
+
 struct Font {
   TTF_Font* body = nullptr;
   TTF_Font* edge = nullptr;  // only for the edge types
   int size = 0;
   int type = 0;
+  int pointSize = 0;                                 // the size the TrueType fonts were opened at
   std::shared_ptr<std::vector<std::uint8_t>> bytes;  // keeps the font data alive
+  std::shared_ptr<GlyphSet> glyphs;                  // made on first use
+};
+
+// Font data, point size and style: what the glyphs of a font depend on.
+struct GlyphSetKey {
+  const void* bytes;
+  int pointSize, style;
+  bool operator<(const GlyphSetKey& o) const {
+    if (bytes != o.bytes) return bytes < o.bytes;
+    if (pointSize != o.pointSize) return pointSize < o.pointSize;
+    return style < o.style;
+  }
 };
 
 struct TextKey {
@@ -82,16 +99,17 @@ struct TextEntry {
 };
 
 // A picture (texture number), its source rectangle, the size it is scaled
-// to and the filter.
-struct ScaledKey {
+// to, the filter and the brightness multiplied in.
+struct PreparedKey {
   int picture, x, y, w, h, toW, toH;
   bool linear;
-  bool operator==(const ScaledKey&) const = default;
+  std::uint32_t tint;
+  bool operator==(const PreparedKey&) const = default;
 };
-struct ScaledKeyHash {
-  std::size_t operator()(const ScaledKey& k) const {
+struct PreparedKeyHash {
+  std::size_t operator()(const PreparedKey& k) const {
     std::size_t h = static_cast<std::size_t>(k.picture);
-    for (int v : {k.x, k.y, k.w, k.h, k.toW, k.toH, static_cast<int>(k.linear)})
+    for (int v : {k.x, k.y, k.w, k.h, k.toW, k.toH, static_cast<int>(k.linear), static_cast<int>(k.tint)})
       h = h * 1000003u ^ static_cast<std::size_t>(v);
     return h;
   }
@@ -153,13 +171,14 @@ struct State {
   std::vector<Texture> textures;
   std::unordered_map<std::string, int> textureByPath;
   std::vector<Image> images;
-  // Pictures scaled to a size, as the software renderer scales them before
-  // it blends.
-  std::unordered_map<ScaledKey, std::vector<Uint32>, ScaledKeyHash> scaled;
-  std::size_t scaledBytes = 0;
+  // Pictures scaled and darkened as the software renderer has them in hand
+  // before it blends.
+  std::unordered_map<PreparedKey, std::vector<Uint32>, PreparedKeyHash> prepared;
+  std::size_t preparedBytes = 0;
 
   std::vector<RegisteredFont> registeredFonts;
   std::vector<Font> fonts;
+  std::map<GlyphSetKey, std::shared_ptr<GlyphSet>> glyphSets;
   std::map<TextKey, TextEntry> textCache;
   std::list<TextKey> textLru;  // front = most recent
   std::int64_t textRenders = 0;
@@ -200,12 +219,12 @@ bool OwnDrawing();
 // into dst with the current draw state, with the layer's own loops giving
 // the bytes the software renderer gives; false when the draw must go
 // through SDL (a scaled picture cut by the clip rectangle). `picture` names
-// the pixels for the cache of scaled copies (-1: not cached).
+// the pixels for the cache of prepared copies (-1: not cached).
 bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, const SDL_Rect& dst, bool nearest,
              bool opaque, int picture);
 // An SDL texture holding ARGB pixels (for draws that need SDL).
 SDL_Texture* TextureFromPixels(const std::vector<Uint32>& argb, int w, int h);
-void ReleaseScaled();
+void ReleasePrepared();
 // Decodes PNG bytes, and only PNG: the game ships no other picture format, so
 // a file of any other kind (whatever its name) never reaches another decoder.
 // Returns nullptr when the bytes are not a readable PNG.
@@ -224,6 +243,8 @@ const std::string& ArchiveKey();
 // Fonts and text.
 void DrawDebugConsole();
 void ReleaseText();
+// Drops the rendered texts (the fonts stay).
+void ReleaseTextCache();
 void ReleaseImages();
 void ReleaseSounds();
 void OpenAudio();

@@ -283,6 +283,10 @@ FontHandle CreateFont(const char* face, int size, int thickness, int fontType);
 int DrawText(int x, int y, const char* sjis, Color color, FontHandle font, Color edgeColor = 0);
 int DrawTextF(int x, int y, Color color, FontHandle font, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
+// Makes the glyphs of a text ready, so that drawing texts made of them in
+// this font later renders no glyph afresh (a scene prepares the texts it
+// may show while it loads). Changes nothing that is drawn. Returns 0.
+int PrepareText(const char* sjis, FontHandle font);
 // Width in pixels of the first `length` bytes of a Shift-JIS string.
 int TextWidth(const char* sjis, int length, FontHandle font);
 

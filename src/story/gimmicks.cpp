@@ -478,26 +478,59 @@ void MovePlatform(int column, int row, int level, int code) {
 // ---------------------------------------------------------------------------
 // Switches nobody holds pop back up
 
+namespace {
+
+// Whether a map code is a switch held down (6, 8, 10, 21..26).
+constexpr bool PressedSwitch(int m) { return m == 6 || m == 8 || m == 10 || (m >= 21 && m <= 26); }
+
+// The first cell from `from` (in layer order) below `end` whose map code is
+// a pressed switch, or `end`. Whole blocks without one are passed over with
+// a test the compiler turns into vector code: the scan is the bulk of the
+// update otherwise.
+int NextPressedSwitch(const CellLayer& layer, int from, int end) {
+  constexpr int kBlock = 32;
+  int k = from;
+  while (k < end) {
+    if (k % kBlock == 0 && k + kBlock <= end) {
+      bool any = false;
+      for (int i = 0; i < kBlock; ++i) {
+        const int m = layer[static_cast<std::size_t>(k + i)];
+        any |= static_cast<unsigned>(m - 6) <= 20u;
+      }
+      if (!any) {
+        k += kBlock;
+        continue;
+      }
+    }
+    if (PressedSwitch(layer[static_cast<std::size_t>(k)])) return k;
+    ++k;
+  }
+  return end;
+}
+
+}  // namespace
+
 void ReleaseSwitches() {
   const Companion& f = Fion();
+  const CellLayer& layer = G().rec.map.mapLayer;
+  constexpr int kLevel = kMapWidth * kMapDepth;
   // A solved lantern board keeps its switches down, so a stray step cannot
-  // put the lights out again.
-  const bool lanternSolved = CountLitLanterns() == kLanternSwitches;
-  for (int l = 4; l <= 18; ++l) {
-    for (int r = 0; r < kMapDepth; ++r) {
-      for (int c = 0; c < kMapWidth; ++c) {
-        const int m = MapCode(c, r, l);
-        if (m == 6 || m == 8) {
-          if (m == 8 && lanternSolved && InLanternBox(c, r, l)) continue;
-          if (!PlayerHolds(c, r, l) && !FionIn(c, r, l)) SetMapCode(c, r, l, m - 1);
-        } else if (m == 10) {
-          const bool fionWaits = (f.heldSwitchX != 0 || f.heldSwitchY != 0 || f.heldSwitchZ != 0) &&
-                                 f.heldSwitchX == c && f.heldSwitchY == r && f.heldSwitchZ == l;
-          if (!PlayerHolds(c, r, l) && !fionWaits) SetMapCode(c, r, l, 9);
-        } else if (m >= 21 && m <= 26) {
-          if (!PlayerHolds(c, r, l)) SetMapCode(c, r, l, m - 6);
-        }
-      }
+  // put the lights out again (counted before any switch moves).
+  int lanternSolved = -1;
+  const int end = 19 * kLevel;
+  for (int k = NextPressedSwitch(layer, 4 * kLevel, end); k < end; k = NextPressedSwitch(layer, k + 1, end)) {
+    if (lanternSolved < 0) lanternSolved = CountLitLanterns() == kLanternSwitches;
+    const int c = k % kMapWidth, r = k / kMapWidth % kMapDepth, l = k / kLevel;
+    const int m = layer[static_cast<std::size_t>(k)];
+    if (m == 6 || m == 8) {
+      if (m == 8 && lanternSolved && InLanternBox(c, r, l)) continue;
+      if (!PlayerHolds(c, r, l) && !FionIn(c, r, l)) SetMapCode(c, r, l, m - 1);
+    } else if (m == 10) {
+      const bool fionWaits = (f.heldSwitchX != 0 || f.heldSwitchY != 0 || f.heldSwitchZ != 0) && f.heldSwitchX == c &&
+                             f.heldSwitchY == r && f.heldSwitchZ == l;
+      if (!PlayerHolds(c, r, l) && !fionWaits) SetMapCode(c, r, l, 9);
+    } else {
+      if (!PlayerHolds(c, r, l)) SetMapCode(c, r, l, m - 6);
     }
   }
 }

@@ -22,11 +22,6 @@ int CellIndexAt(float x, float y, float z) { return CellIndexOf(CellOf(x), CellO
 
 namespace {
 
-int Read(const CellLayer& layer, int cx, int cy, int level) {
-  const int k = CellIndexOf(cx, cy, level);
-  return k < 0 ? 0 : layer[static_cast<std::size_t>(k)];
-}
-
 void Write(CellLayer& layer, int cx, int cy, int level, int code) {
   const int k = CellIndexOf(cx, cy, level);
   if (k >= 0) layer[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(code);
@@ -55,9 +50,6 @@ bool IsTalkObjectCode(int code) {
 
 }  // namespace
 
-int MapCode(int cx, int cy, int level) { return Read(G().rec.map.mapLayer, cx, cy, level); }
-int CharacterCode(int cx, int cy, int level) { return Read(G().rec.map.characterLayer, cx, cy, level); }
-int RoadCode(int cx, int cy, int level) { return Read(G().rec.map.roadLayer, cx, cy, level); }
 void SetMapCode(int cx, int cy, int level, int code) { Write(G().rec.map.mapLayer, cx, cy, level, code); }
 void SetCharacterCode(int cx, int cy, int level, int code) {
   Write(G().rec.map.characterLayer, cx, cy, level, code);

@@ -39,9 +39,13 @@ int CellIndexAt(float x, float y, float z);
 inline int CellCentre(int c) { return c * kCellSize + kHalfCell; }
 
 // Codes of the three layers; 0 outside the grid.
-int MapCode(int cx, int cy, int level);
-int CharacterCode(int cx, int cy, int level);
-int RoadCode(int cx, int cy, int level);
+inline int LayerCode(const CellLayer& layer, int cx, int cy, int level) {
+  const int k = CellIndexOf(cx, cy, level);
+  return k < 0 ? 0 : layer[static_cast<std::size_t>(k)];
+}
+inline int MapCode(int cx, int cy, int level) { return LayerCode(G().rec.map.mapLayer, cx, cy, level); }
+inline int CharacterCode(int cx, int cy, int level) { return LayerCode(G().rec.map.characterLayer, cx, cy, level); }
+inline int RoadCode(int cx, int cy, int level) { return LayerCode(G().rec.map.roadLayer, cx, cy, level); }
 // Writes a code; ignored outside the grid.
 void SetMapCode(int cx, int cy, int level, int code);
 void SetCharacterCode(int cx, int cy, int level, int code);

@@ -112,16 +112,97 @@ TEST_F(TextTest, UnchangedTextIsRenderedOnce) {
   EXPECT_EQ(plat::TextRenderCount() - start, 3);
 }
 
+// With the shortcuts on, texts are put together from kept glyphs instead of
+// being rendered whole. Every line the story can show (the talk files of
+// the built data, cut at every byte as the typewriter reveals them), the
+// menu labels and the fonts of the game, with and without edge, must come
+// out as the very bytes of the text rendered whole.
+TEST_F(TextTest, TextsFromKeptGlyphsHaveTheBytesOfTextsRenderedWhole) {
+  ShipFallback();
+  std::vector<std::string> lines = {"Story mode",
+                                    "New Game",
+                                    "Load Game",
+                                    "Pause Menu",
+                                    "Return to Game",
+                                    "Want to give up\x81\x48",
+                                    "G:give up",
+                                    "LevelUp!!",
+                                    "(Decide)",
+                                    "a/A",
+                                    "END",
+                                    "12'34'56''78",
+                                    " o",
+                                    "\x81\xa9",
+                                    "%2d\x88\xca",
+                                    "File1"};
+#ifdef VSP_BUILD_DIR
+  for (const char* name : {"NPC会話情報.txt", "オブジェクト会話情報.txt", "フィオン会話情報.txt"}) {
+    const auto bytes = vsptest::ReadFile(std::filesystem::path(VSP_BUILD_DIR) / "data/excel/mob" / name);
+    std::string field;
+    for (std::uint8_t b : bytes) {
+      if (b == ',' || b == '\r' || b == '\n') {
+        if (field.size() > 1 && field != "@") lines.push_back(field);
+        field.clear();
+      } else {
+        field += static_cast<char>(b);
+      }
+    }
+  }
+#endif
+  // The typewriter shows every byte prefix of a few lines, lone lead bytes
+  // included.
+  std::vector<std::string> texts = lines;
+  for (std::size_t i = 0; i < lines.size(); i += 17)
+    for (std::size_t n = 1; n < lines[i].size(); ++n) texts.push_back(lines[i].substr(0, n));
+
+  struct FontCase {
+    const char* face;
+    int size, thickness, type;
+  } fonts[] = {
+      {"kiloji", 20, 7, plat::FontAntialiasEdge}, {"kiloji", 25, 8, plat::FontAntialiasEdge},
+      {"kiloji", 30, 7, plat::FontAntialiasEdge}, {"kiloji", 20, 6, plat::FontAntialiasEdge},
+      {"kiloji", 25, 8, plat::FontAntialias},     {"kiloji", 15, 6, plat::FontAntialias},
+      {"none", 15, 6, plat::FontAntialias},       {"none", 12, 1, plat::FontEdge},
+  };
+  for (const FontCase& fc : fonts) {
+    const plat::FontHandle font = plat::CreateFont(fc.face, fc.size, fc.thickness, fc.type);
+    ASSERT_GE(font, 0);
+    // A screen of texts at a time, drawn both ways.
+    for (std::size_t first = 0; first < texts.size(); first += 30) {
+      std::vector<std::uint8_t> screens[2];
+      for (int way = 0; way < 2; ++way) {
+        plat::SetDrawShortcuts(way);
+        plat::ClearScreen();
+        for (std::size_t i = first; i < texts.size() && i < first + 30; ++i) {
+          const int row = static_cast<int>(i - first);
+          plat::DrawText(row % 2 * 3, row / 2 * 31, texts[i].c_str(), plat::MakeColor(250, 250, 200 + row), font,
+                         plat::MakeColor(row, 0, 40));
+        }
+        screens[way] = Screen();
+      }
+      plat::SetDrawShortcuts(1);
+      std::size_t at = 0;
+      while (at < screens[0].size() && screens[0][at] == screens[1][at]) ++at;
+      ASSERT_EQ(at, screens[0].size()) << fc.face << " " << fc.size << "/" << fc.thickness << " type " << fc.type
+                                       << ": texts from " << first << " differ at pixel " << at / 4 % 640 << ","
+                                       << at / 4 / 640 << " (" << plat::SjisToUtf8(texts[first + at / 4 / 640 / 31 * 2])
+                                       << ")";
+    }
+  }
+}
+
 TEST(SjisTest, ConvertsWithCodePage932AndSkipsBrokenBytes) {
   struct Case {
     std::string sjis, utf8;
   } cases[] = {
       {"abc", "abc"},
-      {"\x82\xa0", "\xE3\x81\x82"},                 // あ
-      {"\x81\x60", "\xEF\xBD\x9E"},                 // wave dash of CP932 (U+FF5E)
-      {"\x81\x7c", "\xEF\xBC\x8D"},                 // fullwidth minus (U+FF0D)
-      {"\x82\xa0\x82", "\xE3\x81\x82"},             // trailing lead byte dropped
-      {"a\xa0" "b", "ab"},                          // invalid byte skipped
+      {"\x82\xa0", "\xE3\x81\x82"},      // あ
+      {"\x81\x60", "\xEF\xBD\x9E"},      // wave dash of CP932 (U+FF5E)
+      {"\x81\x7c", "\xEF\xBC\x8D"},      // fullwidth minus (U+FF0D)
+      {"\x82\xa0\x82", "\xE3\x81\x82"},  // trailing lead byte dropped
+      {"a\xa0"
+       "b",
+       "ab"},  // invalid byte skipped
   };
   for (const Case& c : cases) EXPECT_EQ(plat::SjisToUtf8(c.sjis), c.utf8) << c.sjis;
   EXPECT_EQ(plat::Utf8ToSjis("\xE3\x81\x82\xEF\xBD\x9E"), "\x82\xa0\x81\x60");
