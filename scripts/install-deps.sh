@@ -8,8 +8,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libharfbuzz-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil python3-numpy python3-fonttools vorbis-tools
-  fonts-kiloji fonts-vlgothic
-  xvfb xauth
+  fonts-kiloji fonts-vlgothic fontconfig
+  xvfb xauth xdotool desktop-file-utils appstream
 )
 
 missing=()

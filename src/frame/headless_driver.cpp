@@ -71,7 +71,7 @@ int KeyCodeFromName(const std::string& rawName) {
       {"K", 37},     {"L", 38},     {"M", 50},     {"N", 49},      {"O", 24},
       {"P", 25},     {"Q", 16},     {"R", 19},     {"S", 31},      {"T", 20},
       {"U", 22},     {"V", 47},     {"W", 17},     {"X", 45},      {"Y", 21},
-      {"Z", 44},
+      {"Z", 44},     {"F11", 87},   {"F12", 88},   {"LALT", 56},
   };
   std::string name;
   for (char c : rawName) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

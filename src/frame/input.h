@@ -19,14 +19,30 @@ inline constexpr int kDefaultBinding[kActionCount] = {3, 0, 1, 2, 6, 9, 8, 11, 1
 // Key code of the give-up key (G).
 inline constexpr int kKeyGiveUp = 34;
 
+// Further keys merged into pad 0 for comfort, besides the fixed key of each
+// action: Enter, Space and keypad Enter decide; Esc is the pause key in free
+// play and back (the jump action) in menus, lists and events. They act through
+// pad 0's bindings like the fixed keys, so the key-config screen and the
+// options file keep their meaning.
+// They are left out while Alt is held: Alt+Enter switches full screen.
+inline constexpr int kKeyEscape = 1;
+inline constexpr int kKeyLeftAlt = 56;
+inline constexpr int kKeyRightAlt = 184;
+struct KeyAlias {
+  int key;
+  int action;
+};
+inline constexpr KeyAlias kDecideAliases[] = {{28, ActDecide}, {57, ActDecide}, {156, ActDecide}};
+
 void SetDefaultBindings();
 void SetDefaultBindings(int pad);
 
 // Called first in every frame: updates KeyCounters from the keyboard.
 void SampleKeyboard();
 // Called right after: updates PadCounters from the four pads, then merges the
-// keyboard into pad 0 through pad 0's bindings.
-void SamplePads();
+// keyboard into pad 0 through pad 0's bindings. `inPlay` says whether the
+// story is in free play (Esc pauses) rather than in a menu (Esc goes back).
+void SamplePads(bool inPlay = false);
 
 // The counter of `pad` that performs `action`. A binding outside 0..15 (from
 // a damaged options file) reads the action's default counter instead.

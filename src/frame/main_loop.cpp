@@ -242,13 +242,20 @@ void RunStoryScene(LoopState& loop) {
   if (g.giveUpPromptOpen) DrawGiveUpPrompt();
 }
 
+bool InFreePlay(const LoopState& loop) {
+  const StoryStateBlock& g = Story();
+  return loop.scene == SceneStory && !g.gameOverMenuOpen && g.cutsceneState == 0 && !g.rankingOpen &&
+         !g.pauseMenuOpen && !g.itemMenuOpen && !g.giveUpPromptOpen;
+}
+
 FrameEnd RunFrame(LoopState& loop) {
   EnterFramePhase(FramePhase::Begin);
   if (plat::ProcessMessages() != 0) return FrameEnd::Stop;
+  if (plat::TakeWindowModeToggle()) RememberWindowMode(plat::IsWindowed());
   if (plat::ClearScreen() != 0) return FrameEnd::Stop;
   EnterFramePhase(FramePhase::Update);
   SampleKeyboard();
-  SamplePads();
+  SamplePads(InFreePlay(loop));
   switch (loop.scene) {
     case SceneLoading:
       RunLoadingScene(loop);

@@ -31,6 +31,10 @@ void SetFramePhaseHook(void (*hook)(FramePhase));
 // Calls the hook, when one is set.
 void EnterFramePhase(FramePhase phase);
 
+// Whether the story runs in free play: no menu, event, ranking or prompt is
+// open (the keyboard's Esc then pauses instead of going back).
+bool InFreePlay(const LoopState& loop);
+
 enum class FrameEnd { Present, Stop };
 // Runs one frame up to (not including) the present: messages, clear, input,
 // the current scene. Returns Stop when the loop must end without presenting

@@ -8,15 +8,23 @@
 
 namespace vsp {
 
-void SetDefaultOptions() {
-  OptionBlock& o = G().options;
+namespace {
+
+OptionBlock DefaultOptionBlock() {
+  OptionBlock o;
+  std::memset(&o, 0, sizeof(o));
   o.windowMode = 1;
   o.bgmVolumeSetting = 100;
   o.seVolumeSetting = 100;
   for (int grp = 0; grp < kActionCount; ++grp) {
     for (int p = 0; p < kPadCount; ++p) o.bindings[grp][p] = kDefaultBinding[kGroupSlot[grp]];
   }
+  return o;
 }
+
+}  // namespace
+
+void SetDefaultOptions() { G().options = DefaultOptionBlock(); }
 
 void ReadOptions() {
   GameState& g = G();
@@ -66,6 +74,21 @@ void StoreBindings() {
 }
 
 bool WriteOptions() { return WriteFileAtomic(kOptionsPath, &G().options, sizeof(OptionBlock)); }
+
+void RememberWindowMode(int windowed) {
+  OptionBlock& o = G().options;
+  o.windowMode = windowed ? 1 : 0;
+  // Only the window mode changes on disk: settings changed in the options
+  // screen but not saved stay unsaved.
+  OptionBlock stored;
+  if (ReadFilePrefix(kOptionsPath, &stored, sizeof(stored)) != static_cast<std::int64_t>(sizeof(stored))) {
+    stored = DefaultOptionBlock();
+  }
+  stored.windowMode = o.windowMode;
+  if (!WriteFileAtomic(kOptionsPath, &stored, sizeof(stored))) {
+    plat::DebugPrintf("could not write %s: the window mode is not remembered\n", kOptionsPath);
+  }
+}
 
 void ApplyWindowMode() { plat::SetWindowed(G().options.windowMode == 0 ? 0 : 1); }
 

@@ -27,5 +27,9 @@ void StoreBindings();
 bool WriteOptions();
 // Switches the window between windowed (windowMode 1) and full screen (0).
 void ApplyWindowMode();
+// After the player switched the window with F11 or Alt+Enter: sets windowMode
+// and writes it into the file, leaving the file's other values as stored
+// (defaults when there is no whole file).
+void RememberWindowMode(int windowed);
 
 }  // namespace vsp

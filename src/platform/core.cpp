@@ -3,6 +3,7 @@
 // screenshots.
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -91,17 +92,6 @@ std::int64_t FrameDeadline(std::int64_t anchor, std::int64_t n) {
   return anchor + n * kFrameMicrosNum / kFramesPerSecond;
 }
 
-// Letterboxed destination of the 640 x 480 screen in an output of w x h.
-SDL_Rect ScreenRect(int w, int h) {
-  if (!Prefs().stretch) {
-    return SDL_Rect{(w - kScreenWidth) / 2, (h - kScreenHeight) / 2, kScreenWidth, kScreenHeight};
-  }
-  const double scale = std::min(static_cast<double>(w) / kScreenWidth, static_cast<double>(h) / kScreenHeight);
-  const int dw = static_cast<int>(std::floor(kScreenWidth * scale + 0.5));
-  const int dh = static_cast<int>(std::floor(kScreenHeight * scale + 0.5));
-  return SDL_Rect{(w - dw) / 2, (h - dh) / 2, dw, dh};
-}
-
 void ApplyWindowIcon() {
   auto& st = S();
   if (!st.window || Prefs().iconResource != 103) return;
@@ -111,6 +101,39 @@ void ApplyWindowIcon() {
   if (!icon) return;
   SDL_SetWindowIcon(st.window, icon);
   SDL_FreeSurface(icon);
+}
+
+void PrepareCopy(SDL_Texture* texture, SDL_ScaleMode mode) {
+  SDL_SetTextureScaleMode(texture, mode);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+}
+
+// Copies the back buffer into the window (the current target) as planned: at
+// a whole factor with nearest-neighbour, else through the screen prescaled
+// with nearest-neighbour by the whole part, then bilinear for the rest.
+void PresentScaled(const ScreenScaling& plan) {
+  auto& st = S();
+  const SDL_Rect dst{plan.x, plan.y, plan.w, plan.h};
+  SDL_Texture* source = st.backTarget;
+  if (plan.smooth && plan.prescale > 1) {
+    if (st.scaleTargetFactor != plan.prescale) {
+      if (st.scaleTarget) SDL_DestroyTexture(st.scaleTarget);
+      st.scaleTarget = SDL_CreateTexture(st.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                         kScreenWidth * plan.prescale, kScreenHeight * plan.prescale);
+      st.scaleTargetFactor = st.scaleTarget ? plan.prescale : 0;
+    }
+    if (st.scaleTarget && SDL_SetRenderTarget(st.renderer, st.scaleTarget) == 0) {
+      SDL_RenderSetClipRect(st.renderer, nullptr);
+      PrepareCopy(st.backTarget, SDL_ScaleModeNearest);
+      SDL_RenderCopy(st.renderer, st.backTarget, nullptr, nullptr);
+      SDL_SetRenderTarget(st.renderer, nullptr);
+      source = st.scaleTarget;
+    }
+  }
+  PrepareCopy(source, plan.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_RenderCopy(st.renderer, source, nullptr, &dst);
 }
 
 bool DisplayIs60Hz(SDL_Window* window) {
@@ -123,6 +146,9 @@ bool DisplayIs60Hz(SDL_Window* window) {
 // The back buffer, renderer and window of either backend, in that order.
 void DestroyDisplay() {
   auto& st = S();
+  if (st.scaleTarget) SDL_DestroyTexture(st.scaleTarget);
+  st.scaleTarget = nullptr;
+  st.scaleTargetFactor = 0;
   if (st.backTarget) SDL_DestroyTexture(st.backTarget);
   if (st.renderer) SDL_DestroyRenderer(st.renderer);
   if (st.backSurface) SDL_FreeSurface(st.backSurface);
@@ -161,8 +187,10 @@ int InitWindowBackend() {
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (Prefs().resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (!Prefs().windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  st.window = SDL_CreateWindow(Prefs().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
-                               kScreenHeight, flags);
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  const int scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? FirstWindowScale(usable.w, usable.h) : 1;
+  st.window = SDL_CreateWindow(Prefs().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kScreenWidth * scale, kScreenHeight * scale, flags);
   if (!st.window) {
     std::fprintf(stderr, "platform: cannot open the window: %s\n", SDL_GetError());
     return -1;
@@ -219,6 +247,8 @@ void ResetSessionState() {
   st.clipOn = false;
   st.drawCovered = false;
   st.scriptedKeys.fill(0);
+  st.pendingHotKeys.clear();
+  st.windowModeToggled = false;
   st.scriptedPads.fill(0);
   st.drawLog.clear();
   st.debugLines.clear();
@@ -230,6 +260,38 @@ void ResetSessionState() {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Scaling
+
+ScreenScaling PlanScreenScaling(int outputWidth, int outputHeight, bool stretch) {
+  ScreenScaling plan;
+  if (!stretch || outputWidth <= 0 || outputHeight <= 0) {
+    plan.w = kScreenWidth;
+    plan.h = kScreenHeight;
+    plan.x = (outputWidth - kScreenWidth) / 2;
+    plan.y = (outputHeight - kScreenHeight) / 2;
+    return plan;
+  }
+  const double scale =
+      std::min(static_cast<double>(outputWidth) / kScreenWidth, static_cast<double>(outputHeight) / kScreenHeight);
+  plan.w = static_cast<int>(std::floor(kScreenWidth * scale + 0.5));
+  plan.h = static_cast<int>(std::floor(kScreenHeight * scale + 0.5));
+  plan.x = (outputWidth - plan.w) / 2;
+  plan.y = (outputHeight - plan.h) / 2;
+  const int whole = std::max(1, static_cast<int>(scale));
+  plan.smooth = plan.w != kScreenWidth * whole || plan.h != kScreenHeight * whole;
+  plan.prescale = plan.smooth ? whole : 1;
+  return plan;
+}
+
+int FirstWindowScale(int usableWidth, int usableHeight) {
+  int scale = 1;
+  for (int k = 2; k <= 3; ++k) {
+    if (kScreenWidth * k <= usableWidth && kScreenHeight * k <= usableHeight) scale = k;
+  }
+  return scale;
+}
 
 // ---------------------------------------------------------------------------
 // Configuration
@@ -360,22 +422,47 @@ int SetDrawTargetBack() {
   return 0;
 }
 
+namespace detail {
+
+void HandleHotKey(int code) {
+  if (code == 87 || code == 28) {
+    SetWindowed(IsWindowed() ? 0 : 1);
+    S().windowModeToggled = true;
+  } else if (code == 88) {
+    SaveScreenshotToPictures();
+  }
+}
+
+}  // namespace detail
+
+int TakeWindowModeToggle() {
+  const bool toggled = S().windowModeToggled;
+  S().windowModeToggled = false;
+  return toggled ? 1 : 0;
+}
+
 int ProcessMessages() {
   auto& st = S();
   if (!st.initialised) return -1;
-  if (st.headless) return st.quit ? -1 : 0;
+  if (st.headless) {
+    const std::vector<int> keys = std::move(st.pendingHotKeys);
+    st.pendingHotKeys.clear();
+    for (int code : keys) detail::HandleHotKey(code);
+    return st.quit ? -1 : 0;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
         st.quit = true;
         break;
-      case SDL_KEYDOWN:
-        // Alt+Enter toggles full screen.
-        if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat) {
-          SetWindowed(IsWindowed() ? 0 : 1);
-        }
+      case SDL_KEYDOWN: {
+        if (e.key.repeat) break;
+        const SDL_Scancode key = e.key.keysym.scancode;
+        if (key == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) detail::HandleHotKey(28);
+        if (key == SDL_SCANCODE_F11 || key == SDL_SCANCODE_F12) detail::HandleHotKey(KeyCodeForScancode(key));
         break;
+      }
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
         SetDrawTargetBack();
@@ -412,12 +499,7 @@ int Present() {
   SDL_RenderClear(st.renderer);
   int w = kScreenWidth, h = kScreenHeight;
   SDL_GetRendererOutputSize(st.renderer, &w, &h);
-  const SDL_Rect dst = ScreenRect(w, h);
-  SDL_SetTextureScaleMode(st.backTarget, SDL_ScaleModeLinear);
-  SDL_SetTextureBlendMode(st.backTarget, SDL_BLENDMODE_NONE);
-  SDL_SetTextureAlphaMod(st.backTarget, 255);
-  SDL_SetTextureColorMod(st.backTarget, 255, 255, 255);
-  SDL_RenderCopy(st.renderer, st.backTarget, nullptr, &dst);
+  PresentScaled(PlanScreenScaling(w, h, Prefs().stretch));
   SDL_RenderPresent(st.renderer);
   SetDrawTargetBack();
 

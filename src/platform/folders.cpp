@@ -1,12 +1,13 @@
 // Where the game's files live: the data folder (found beside the executable
 // or in the installed place relative to it, and only when it holds the
-// game's marker file) and the folder the options, saves and score are kept
-// in (the game folder itself when it is writable and not installed, else the
-// player's own folder under $XDG_DATA_HOME).
+// game's marker file), the folder the options, saves and score are kept in
+// (the game folder itself when it is writable and not installed, else the
+// player's own folder under $XDG_DATA_HOME), and the screenshot folder.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,6 +105,57 @@ GameFolders UseGameFolders() {
   // is read-only, so saving fails and says so instead of writing elsewhere.
   fs::current_path(f.userRoot.empty() ? f.dataRoot : f.userRoot, ec);
   return f;
+}
+
+std::string ScreenshotFolder(const char* xdgPicturesDir, const char* xdgConfigHome, const char* home) {
+  const std::string homeDir = home ? home : "";
+  std::string pictures;
+  if (xdgPicturesDir && xdgPicturesDir[0] == '/') pictures = xdgPicturesDir;
+  if (pictures.empty()) {
+    // user-dirs.dirs holds lines like XDG_PICTURES_DIR="$HOME/Pictures".
+    fs::path config = xdgConfigHome && xdgConfigHome[0] == '/' ? fs::path(xdgConfigHome)
+                      : homeDir.empty()                        ? fs::path()
+                                                               : fs::path(homeDir) / ".config";
+    std::ifstream dirs(config / "user-dirs.dirs");
+    for (std::string line; !config.empty() && std::getline(dirs, line);) {
+      const std::string key = "XDG_PICTURES_DIR=\"";
+      if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+      std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+      if (value.rfind("$HOME", 0) == 0) value = homeDir.empty() ? std::string() : homeDir + value.substr(5);
+      // "$HOME/" alone means the folder is switched off.
+      while (value.size() > 1 && value.back() == '/') value.pop_back();
+      if (value.empty() || value[0] != '/' || value == homeDir) value.clear();
+      pictures = value;
+    }
+  }
+  if (pictures.empty() && !homeDir.empty()) pictures = (fs::path(homeDir) / "Pictures").string();
+  return pictures.empty() ? std::string() : (fs::path(pictures) / "Vesperine").string();
+}
+
+std::string SaveScreenshotToPictures() {
+  const std::string folder =
+      ScreenshotFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  std::error_code ec;
+  if (folder.empty() || (fs::create_directories(folder, ec), ec)) {
+    std::fprintf(stderr, "vesperine: no folder for the screenshot (%s)\n",
+                 folder.empty() ? "$HOME is not set" : (folder + ": " + ec.message()).c_str());
+    return {};
+  }
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+  std::string path = (fs::path(folder) / ("vesperine-" + std::string(stamp) + ".png")).string();
+  for (int n = 2; fs::exists(path, ec); ++n) {
+    path = (fs::path(folder) / ("vesperine-" + std::string(stamp) + "-" + std::to_string(n) + ".png")).string();
+  }
+  if (SaveScreenshot(path.c_str()) != 0) {
+    std::fprintf(stderr, "vesperine: could not write the screenshot %s\n", path.c_str());
+    return {};
+  }
+  std::fprintf(stderr, "vesperine: screenshot saved to %s\n", path.c_str());
+  return path;
 }
 
 }  // namespace plat

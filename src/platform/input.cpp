@@ -74,26 +74,36 @@ int HatBits(Uint8 hat) {
   return bits;
 }
 
+// SDL's button for each of ours, in the order of ControllerButton; the
+// triggers are axes.
+constexpr SDL_GameControllerButton kSdlButtons[kControllerButtonCount] = {
+    SDL_CONTROLLER_BUTTON_A,              // CtrlA
+    SDL_CONTROLLER_BUTTON_B,              // CtrlB
+    SDL_CONTROLLER_BUTTON_X,              // CtrlX
+    SDL_CONTROLLER_BUTTON_Y,              // CtrlY
+    SDL_CONTROLLER_BUTTON_BACK,           // CtrlBack
+    SDL_CONTROLLER_BUTTON_START,          // CtrlStart
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,      // CtrlLeftStick
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,     // CtrlRightStick
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,   // CtrlLeftShoulder
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,  // CtrlRightShoulder
+    SDL_CONTROLLER_BUTTON_INVALID,        // CtrlLeftTrigger
+    SDL_CONTROLLER_BUTTON_INVALID,        // CtrlRightTrigger
+    SDL_CONTROLLER_BUTTON_DPAD_UP,        // CtrlDpadUp
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN,      // CtrlDpadDown
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT,      // CtrlDpadLeft
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT,     // CtrlDpadRight
+};
+
 int ControllerWord(SDL_GameController* c) {
-  int word = AxisBits(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX),
-                      SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
-  if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) word |= 1;
-  if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) word |= 2;
-  if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) word |= 4;
-  if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) word |= 8;
-  // Buttons 1..12: the face buttons, shoulders, back, start, stick clicks,
-  // then the two triggers pressed past half way.
-  static constexpr SDL_GameControllerButton kButtons[10] = {
-      SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_B,          SDL_CONTROLLER_BUTTON_X,
-      SDL_CONTROLLER_BUTTON_Y,         SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-      SDL_CONTROLLER_BUTTON_BACK,      SDL_CONTROLLER_BUTTON_START,      SDL_CONTROLLER_BUTTON_LEFTSTICK,
-      SDL_CONTROLLER_BUTTON_RIGHTSTICK};
-  for (int i = 0; i < 10; ++i) {
-    if (SDL_GameControllerGetButton(c, kButtons[i])) word |= 1 << (4 + i);
+  bool pressed[kControllerButtonCount] = {};
+  for (int b = 0; b < kControllerButtonCount; ++b) {
+    if (kSdlButtons[b] != SDL_CONTROLLER_BUTTON_INVALID) pressed[b] = SDL_GameControllerGetButton(c, kSdlButtons[b]);
   }
-  if (SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 16384) word |= 1 << 14;
-  if (SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 16384) word |= 1 << 15;
-  return word;
+  pressed[CtrlLeftTrigger] = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 16384;
+  pressed[CtrlRightTrigger] = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 16384;
+  return ControllerStateWord(pressed, SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX),
+                             SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
 }
 
 int JoystickWord(SDL_Joystick* j) {
@@ -150,6 +160,54 @@ void ReleasePads() {
 
 }  // namespace detail
 
+int PadButtonOf(int controllerButton) {
+  // Pad buttons 1..12 in the order the game's default bindings expect them:
+  // 1 change view, 2 next weapon, 3 jump / back, 4 previous weapon, 5 run,
+  // 6 reload, 7 transparency, 8 decide, 9 pause, 10 item menu, 11 and 12
+  // unbound.
+  switch (controllerButton) {
+    case CtrlY:
+      return 1;
+    case CtrlRightTrigger:
+      return 2;
+    case CtrlB:
+      return 3;
+    case CtrlLeftTrigger:
+      return 4;
+    case CtrlLeftShoulder:
+      return 5;
+    case CtrlRightShoulder:
+      return 6;
+    case CtrlX:
+      return 7;
+    case CtrlA:
+      return 8;
+    case CtrlStart:
+      return 9;
+    case CtrlBack:
+      return 10;
+    case CtrlLeftStick:
+      return 11;
+    case CtrlRightStick:
+      return 12;
+    default:
+      return 0;  // the D-pad gives the direction bits
+  }
+}
+
+int ControllerStateWord(const bool pressed[kControllerButtonCount], int leftX, int leftY) {
+  int word = AxisBits(leftX, leftY);
+  if (pressed[CtrlDpadDown]) word |= 1;
+  if (pressed[CtrlDpadLeft]) word |= 2;
+  if (pressed[CtrlDpadRight]) word |= 4;
+  if (pressed[CtrlDpadUp]) word |= 8;
+  for (int b = 0; b < kControllerButtonCount; ++b) {
+    const int button = PadButtonOf(b);
+    if (pressed[b] && button > 0) word |= 1 << (3 + button);
+  }
+  return word;
+}
+
 int KeyCodeForScancode(int sdlScancode) {
   for (const KeyPair& k : kKeys) {
     if (k.sdl == sdlScancode) return k.code;
@@ -186,7 +244,11 @@ int GetPadState(int pad) {
 namespace headless {
 
 void SetKey(int code, bool down) {
-  if (code >= 0 && code < 256) S().scriptedKeys[static_cast<std::size_t>(code)] = down ? 1 : 0;
+  if (code < 0 || code >= 256) return;
+  auto& key = S().scriptedKeys[static_cast<std::size_t>(code)];
+  // The hot keys act when they go down, as in the window backend.
+  if (down && !key && (code == 87 || code == 88)) S().pendingHotKeys.push_back(code);
+  key = down ? 1 : 0;
 }
 
 void ReleaseAllKeys() { S().scriptedKeys.fill(0); }

@@ -150,6 +150,8 @@ struct State {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* backTarget = nullptr;   // window backend
+  SDL_Texture* scaleTarget = nullptr;  // window backend: the screen at a whole factor, for sharp scaling
+  int scaleTargetFactor = 0;
   SDL_Surface* backSurface = nullptr;  // headless backend
 
   std::int64_t frames = 0;
@@ -191,6 +193,8 @@ struct State {
 
   std::array<Pad, 4> pads{};
   std::array<std::uint8_t, 256> scriptedKeys{};
+  std::vector<int> pendingHotKeys;  // headless: F11 / F12 pressed since the last ProcessMessages
+  bool windowModeToggled = false;
   std::array<int, 4> scriptedPads{};
   std::vector<headless::DrawCall> drawLog;
 
@@ -250,5 +254,7 @@ void ReleaseSounds();
 void OpenAudio();
 void ReleasePads();
 void HandlePadEvent(const SDL_Event& e);
+// F11 (87), F12 (88) or Alt+Enter (28) pressed: see TakeWindowModeToggle.
+void HandleHotKey(int code);
 
 }  // namespace plat::detail

@@ -143,6 +143,39 @@ std::int64_t FrameCount();
 
 // Writes the back buffer as a PNG. Returns 0 on success.
 int SaveScreenshot(const char* path);
+
+// Keys the platform handles itself in both backends, at ProcessMessages: F11
+// and Alt+Enter toggle full screen, F12 saves a screenshot of the last frame
+// (SaveScreenshotToPictures). The game still sees these keys as usual.
+// Returns 1 once after the player toggled full screen with those keys, so the
+// game can remember the choice; 0 otherwise.
+int TakeWindowModeToggle();
+// The folder screenshots go to: Vesperine in the player's pictures folder
+// ($XDG_PICTURES_DIR, as an absolute path in the environment or in
+// user-dirs.dirs of $XDG_CONFIG_HOME or ~/.config, else ~/Pictures); "" when
+// there is no home folder.
+std::string ScreenshotFolder(const char* xdgPicturesDir, const char* xdgConfigHome, const char* home);
+// Writes the back buffer into the screenshot folder of this process's
+// environment as vesperine-YYYY-MM-DD_HH-MM-SS.png (with -2, -3, ... when the
+// name is taken) and says where on standard error. Returns the path, or "" on
+// failure (also said on standard error).
+std::string SaveScreenshotToPictures();
+
+// How the 640 x 480 screen is shown in an output (window or full screen) of a
+// given size: the destination rectangle, kept in aspect and centred. Pixel
+// sharp: at a whole factor the screen is scaled with nearest-neighbour only
+// (smooth false); at other sizes it is first scaled by the whole part of the
+// factor with nearest-neighbour (prescale, 1 for none) and the rest is done
+// with bilinear filtering. Without stretching the screen is shown 1:1.
+struct ScreenScaling {
+  int x = 0, y = 0, w = 0, h = 0;
+  int prescale = 1;
+  bool smooth = false;
+};
+ScreenScaling PlanScreenScaling(int outputWidth, int outputHeight, bool stretch);
+// Factor of the first window: the largest whole multiple of 640 x 480, at
+// most 3, that fits the desktop's usable area; 1 when none does.
+int FirstWindowScale(int usableWidth, int usableHeight);
 // Copies the back buffer as 640 x 480 RGBA bytes (row-major). Returns 0 on
 // success.
 int ReadScreenPixels(std::vector<std::uint8_t>& rgba);
@@ -305,6 +338,38 @@ void GetKeyboardState(std::uint8_t keys[256]);
 // buttons 1..12. 0 for a pad that is not connected. The keyboard is not
 // merged here.
 int GetPadState(int pad);
+
+// Buttons of a game controller in SDL's standard layout, named after an
+// Xbox-style pad (on a PlayStation-style pad A is the cross, B the circle,
+// X the square and Y the triangle). A trigger counts as pressed past half way.
+enum ControllerButton {
+  CtrlA,
+  CtrlB,
+  CtrlX,
+  CtrlY,
+  CtrlBack,
+  CtrlStart,
+  CtrlLeftStick,
+  CtrlRightStick,
+  CtrlLeftShoulder,
+  CtrlRightShoulder,
+  CtrlLeftTrigger,
+  CtrlRightTrigger,
+  CtrlDpadUp,
+  CtrlDpadDown,
+  CtrlDpadLeft,
+  CtrlDpadRight,
+  kControllerButtonCount
+};
+// The pad button (1..12) a controller button is reported as, chosen so that
+// the default bindings land on the usual buttons: decide A, back / jump B,
+// transparency X, change view Y, run LB, reload RB, pause Start, item menu
+// Back; 0 for the D-pad, which gives the direction bits. Joysticks without a
+// controller mapping report their buttons 1..12 in the device's own order.
+int PadButtonOf(int controllerButton);
+// State word of a controller from its buttons and its left stick
+// (-32768..32767 per axis, dead zone about 0.35).
+int ControllerStateWord(const bool pressed[kControllerButtonCount], int leftX, int leftY);
 
 // ---------------------------------------------------------------------------
 // Sound

@@ -2,6 +2,9 @@
 // Without an audio device (or in the headless backend) the mixer is silent
 // but keeps the same state: a voice "plays" for the sound's length in clock
 // time, and a looping voice until it is stopped.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -109,9 +112,22 @@ namespace detail {
 void OpenAudio() {
   auto& st = S();
   st.audioOpen = false;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  // The sound libraries report every driver and card they fail to open on
+  // standard error (a machine without a sound card gets a page of ALSA
+  // lines); they stay quiet while the device is opened, and one line below
+  // says what it means.
+  std::fflush(stderr);
+  const int savedStderr = ::dup(STDERR_FILENO);
+  const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (savedStderr >= 0 && devNull >= 0) ::dup2(devNull, STDERR_FILENO);
+  const bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+  std::fflush(stderr);
+  if (savedStderr >= 0 && devNull >= 0) ::dup2(savedStderr, STDERR_FILENO);
+  if (devNull >= 0) ::close(devNull);
+  if (savedStderr >= 0) ::close(savedStderr);
+  if (!opened) {
     if (!st.audioFailureLogged) {
-      std::fprintf(stderr, "platform: no audio device (%s); sound is muted\n", Mix_GetError());
+      std::fprintf(stderr, "vesperine: no sound device (%s); the game runs muted\n", Mix_GetError());
       st.audioFailureLogged = true;
     }
     return;

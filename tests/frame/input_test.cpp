@@ -77,5 +77,81 @@ TEST_F(InputTest, ConsumeHidesThePressUntilRelease) {
   EXPECT_TRUE(Held(0, ActPause));
 }
 
+TEST_F(InputTest, EnterSpaceAndEscapeActThroughPadZerosBindings) {
+  struct Case {
+    int key;
+    bool inPlay;
+    Action action;
+  };
+  const Case cases[] = {
+      {28, false, ActDecide}, {57, false, ActDecide}, {156, true, ActDecide}, {1, true, ActPause}, {1, false, ActJump},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << (c.inPlay ? " in play" : " in a menu"));
+    plat::headless::ReleaseAllKeys();
+    plat::headless::SetKey(c.key, true);
+    SampleKeyboard();
+    SamplePads(c.inPlay);
+    for (int a = 0; a < kActionCount; ++a) EXPECT_EQ(Pressed(0, a), a == c.action) << "action " << a;
+    plat::headless::SetKey(c.key, false);
+    SampleKeyboard();
+    SamplePads(c.inPlay);
+  }
+  // Alt+Enter switches full screen and decides nothing.
+  plat::headless::ReleaseAllKeys();
+  plat::headless::SetKey(56, true);
+  plat::headless::SetKey(28, true);
+  SampleKeyboard();
+  SamplePads();
+  EXPECT_FALSE(Held(0, ActDecide));
+  plat::headless::ReleaseAllKeys();
+  SampleKeyboard();
+  SamplePads();
+  // Re-binding decide moves Enter along with D, and pads 1..3 never see keys.
+  G().keyBindings[0][ActDecide] = 15;
+  plat::headless::SetKey(28, true);
+  SampleKeyboard();
+  SamplePads();
+  EXPECT_EQ(G().padCounters[0][15], 1);
+  EXPECT_EQ(G().padCounters[0][kDefaultBinding[ActDecide]], 0);
+  EXPECT_FALSE(Held(1, ActDecide));
+}
+
+TEST_F(InputTest, DefaultBindingsLandOnTheUsualControllerButtons) {
+  const std::pair<plat::ControllerButton, Action> cases[] = {
+      {plat::CtrlA, ActDecide},
+      {plat::CtrlB, ActJump},
+      {plat::CtrlX, ActShield},
+      {plat::CtrlY, ActChangeView},
+      {plat::CtrlLeftShoulder, ActRun},
+      {plat::CtrlRightShoulder, ActReload},
+      {plat::CtrlStart, ActPause},
+      {plat::CtrlBack, ActItemMenu},
+      {plat::CtrlLeftTrigger, ActPrevWeapon},
+      {plat::CtrlRightTrigger, ActNextWeapon},
+      {plat::CtrlDpadUp, ActUp},
+      {plat::CtrlDpadDown, ActDown},
+      {plat::CtrlDpadLeft, ActLeft},
+      {plat::CtrlDpadRight, ActRight},
+  };
+  for (const auto& [button, action] : cases) {
+    SCOPED_TRACE(testing::Message() << "controller button " << button);
+    bool pressed[plat::kControllerButtonCount] = {};
+    pressed[button] = true;
+    plat::headless::SetPadWord(2, plat::ControllerStateWord(pressed, 0, 0));
+    Sample();
+    for (int a = 0; a < kActionCount; ++a) EXPECT_EQ(Pressed(1, a), a == action) << "action " << a;
+    plat::headless::SetPadWord(2, 0);
+    Sample();
+  }
+  // The stick clicks are the two unbound buttons 11 and 12.
+  EXPECT_EQ(plat::PadButtonOf(plat::CtrlLeftStick), 11);
+  EXPECT_EQ(plat::PadButtonOf(plat::CtrlRightStick), 12);
+  // The left stick past its dead zone gives the directions.
+  const bool none[plat::kControllerButtonCount] = {};
+  EXPECT_EQ(plat::ControllerStateWord(none, -30000, 30000), 0x1 | 0x2);
+  EXPECT_EQ(plat::ControllerStateWord(none, 10000, -10000), 0);
+}
+
 }  // namespace
 }  // namespace vsp

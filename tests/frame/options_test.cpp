@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -104,6 +105,35 @@ TEST_F(OptionsTest, FailedWriteLeavesThePreviousFile) {
   G().options.bgmVolumeSetting = 10;
   EXPECT_FALSE(WriteOptions());
   EXPECT_EQ(test::ScratchDir::Read(kOptionsPath), before);
+}
+
+TEST_F(OptionsTest, F11IsRememberedWithoutSavingOtherUnsavedChanges) {
+  plat::SetWindowed(1);  // the window mode outlives a session
+  G().options.bgmVolumeSetting = 40;
+  ASSERT_TRUE(WriteOptions());
+  G().options.bgmVolumeSetting = 70;  // changed in the options screen, not saved
+  LoopState loop;
+  loop.scene = SceneTitle;
+  plat::headless::SetKey(87, true);  // F11
+  RunFrame(loop);
+  plat::headless::SetKey(87, false);
+  EXPECT_EQ(plat::IsWindowed(), 0);
+  EXPECT_EQ(G().options.windowMode, 0);
+  std::string bytes = test::ScratchDir::Read(kOptionsPath);
+  ASSERT_EQ(bytes.size(), sizeof(OptionBlock));
+  EXPECT_EQ(IntAt(bytes, 0), 0);
+  EXPECT_EQ(IntAt(bytes, 4), 40);
+
+  // Without a file, the rest of the new file is the defaults.
+  std::remove(kOptionsPath);
+  plat::headless::SetKey(87, true);
+  RunFrame(loop);
+  plat::headless::SetKey(87, false);
+  bytes = test::ScratchDir::Read(kOptionsPath);
+  ASSERT_EQ(bytes.size(), sizeof(OptionBlock));
+  EXPECT_EQ(IntAt(bytes, 0), 1);
+  EXPECT_EQ(IntAt(bytes, 4), 100);
+  EXPECT_EQ(plat::IsWindowed(), 1);
 }
 
 }  // namespace

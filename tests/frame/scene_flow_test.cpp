@@ -2,6 +2,7 @@
 
 #include "../support/temp_dir.h"
 #include "frame/headless_driver.h"
+#include "frame/main_loop.h"
 #include "frame/sound_bank.h"
 #include "platform/platform.h"
 
@@ -89,6 +90,28 @@ TEST(SceneFlow, NewGameGoesThroughStoryStartIntoTheStory) {
   EXPECT_EQ(Story().playTime, 1);
   ASSERT_TRUE(session.Step());
   EXPECT_EQ(session.loop().scene, SceneStory);
+}
+
+TEST(SceneFlow, EscapeGoesBackInMenusAndPausesInPlay) {
+  test::ScratchDir dir;
+  HeadlessSession session;
+  ASSERT_TRUE(session.StepUntil([&] { return session.loop().scene == SceneTitle; }, 20));
+  session.Tap(28);  // Enter: Story mode
+  EXPECT_EQ(G().rec.title.menuState, 1);
+  session.Tap(1);  // Esc: back to the main menu
+  EXPECT_EQ(G().rec.title.menuState, 0);
+  session.Tap(57);  // Space: Story mode
+  session.Tap(57);  // Space: New Game
+  ASSERT_TRUE(session.StepUntil([&] { return session.loop().scene == SceneStory; }, 5));
+  // Past the opening event, in free play, Esc opens the pause menu and then,
+  // as the menu's back key, closes it again.
+  Story().cutsceneState = 0;
+  EXPECT_TRUE(InFreePlay(session.loop()));
+  session.Tap(1);
+  EXPECT_EQ(Story().pauseMenuOpen, 1);
+  EXPECT_FALSE(InFreePlay(session.loop()));
+  session.Tap(1);
+  EXPECT_EQ(Story().pauseMenuOpen, 0);
 }
 
 }  // namespace

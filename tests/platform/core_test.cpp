@@ -155,3 +155,44 @@ TEST(ScreenModeTest, OnlyTheGameModeIsAccepted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScalingTest, WholeFactorsStayNearestAndOthersGoSharpBilinear) {
+  struct Case {
+    int outW, outH;
+    plat::ScreenScaling want;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480, 1, false}},       {1280, 960, {0, 0, 1280, 960, 1, false}},
+      {1920, 1440, {0, 0, 1920, 1440, 1, false}},   {1400, 960, {60, 0, 1280, 960, 1, false}},  // letterboxed, still 2x
+      {1920, 1080, {240, 0, 1440, 1080, 2, true}},   // 2.25x: 2x nearest, then bilinear
+      {2560, 1440, {320, 0, 1920, 1440, 1, false}},  // exactly 3x
+      {800, 600, {0, 0, 800, 600, 1, true}},         // 1.25x: bilinear only
+      {1366, 768, {171, 0, 1024, 768, 1, true}},    {320, 240, {0, 0, 320, 240, 1, true}},  // smaller than the screen
+      {3840, 2160, {480, 0, 2880, 2160, 4, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.outW << "x" << c.outH);
+    const plat::ScreenScaling got = plat::PlanScreenScaling(c.outW, c.outH, true);
+    EXPECT_EQ(got.x, c.want.x);
+    EXPECT_EQ(got.y, c.want.y);
+    EXPECT_EQ(got.w, c.want.w);
+    EXPECT_EQ(got.h, c.want.h);
+    EXPECT_EQ(got.prescale, c.want.prescale);
+    EXPECT_EQ(got.smooth, c.want.smooth);
+  }
+  // Without stretching the screen is shown 1:1 in the middle.
+  const plat::ScreenScaling plain = plat::PlanScreenScaling(1000, 600, false);
+  EXPECT_EQ(plain.x, 180);
+  EXPECT_EQ(plain.w, 640);
+  EXPECT_FALSE(plain.smooth);
+}
+
+TEST(ScalingTest, FirstWindowIsTheLargestWholeMultipleThatFitsUpToThree) {
+  const int cases[][3] = {{1024, 740, 1},  {1280, 960, 2},  {1920, 1050, 2}, {2560, 1400, 2},
+                          {2560, 1440, 3}, {3840, 2100, 3}, {600, 400, 1}};
+  for (const auto& c : cases) EXPECT_EQ(plat::FirstWindowScale(c[0], c[1]), c[2]) << c[0] << "x" << c[1];
+}
+
+}  // namespace

@@ -1,4 +1,7 @@
 // Finding the game's data folder and the folder the player's files go to.
+#include <algorithm>
+#include <cstdlib>
+
 #include "fixtures.h"
 #include "platform/archive.h"
 
@@ -84,6 +87,90 @@ TEST(PlayerFolder, FollowsXdgDataHomeThenHome) {
   EXPECT_EQ(plat::PlayerFolder("relative", "/home/p"), "/home/p/.local/share/vesperine");
   EXPECT_EQ(plat::PlayerFolder("", "/home/p"), "/home/p/.local/share/vesperine");
   EXPECT_EQ(plat::PlayerFolder(nullptr, nullptr), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FoldersTest, ScreenshotFolderFollowsThePlayersPicturesFolder) {
+  const std::string home = (root_ / "home").string();
+  WriteText(root_ / "home" / ".config" / "user-dirs.dirs",
+            "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+            "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  WriteText(root_ / "cfg" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"/srv/shots\"\n");
+  WriteText(root_ / "off" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/\"\n");
+  const std::string cfg = (root_ / "cfg").string(), off = (root_ / "off").string();
+  EXPECT_EQ(plat::ScreenshotFolder("/pics", cfg.c_str(), home.c_str()), "/pics/Vesperine");
+  EXPECT_EQ(plat::ScreenshotFolder(nullptr, nullptr, home.c_str()), home + "/Bilder/Vesperine");
+  EXPECT_EQ(plat::ScreenshotFolder("relative", cfg.c_str(), home.c_str()), "/srv/shots/Vesperine");
+  EXPECT_EQ(plat::ScreenshotFolder(nullptr, off.c_str(), home.c_str()), home + "/Pictures/Vesperine");
+  EXPECT_EQ(plat::ScreenshotFolder(nullptr, nullptr, "/nowhere"), "/nowhere/Pictures/Vesperine");
+  EXPECT_EQ(plat::ScreenshotFolder(nullptr, nullptr, nullptr), "");
+}
+
+// Sets an environment variable for the length of a test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() { had_ ? ::setenv(name_, old_.c_str(), 1) : ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST_F(FoldersTest, F12SavesTheLastFrameIntoThePicturesFolder) {
+  ScopedEnv pictures("XDG_PICTURES_DIR", (root_ / "pics").string());
+  plat::SetBrightness(255, 255, 255);
+  vsptest::Picture red(8, 8, 0xFFFF0000u);
+  vsptest::WritePng("red.png", red);
+  plat::DrawImage(3, 4, plat::LoadImage("red.png"), 1);
+  const std::vector<std::uint8_t> frame = Screen();
+
+  testing::internal::CaptureStderr();
+  plat::headless::SetKey(88, true);
+  plat::headless::SetKey(88, false);
+  plat::headless::SetKey(88, true);  // pressed twice before the frame ends
+  EXPECT_EQ(plat::ProcessMessages(), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+
+  std::vector<fs::path> shots;
+  for (const auto& e : fs::directory_iterator(root_ / "pics" / "Vesperine")) shots.push_back(e.path());
+  std::sort(shots.begin(), shots.end());
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_NE(said.find("screenshot saved to " + shots[0].string()), std::string::npos) << said;
+  EXPECT_EQ(shots[0].filename().string().rfind("vesperine-", 0), 0u);
+  EXPECT_EQ(shots[0].extension(), ".png");
+  // The file holds the 640 x 480 frame as drawn.
+  plat::ClearScreen();
+  plat::SetBlend(plat::BlendNone, 255);
+  plat::DrawImage(0, 0, plat::LoadImage(shots[0].c_str()), 0);
+  EXPECT_EQ(Screen(), frame);
+  // Holding the key takes no more pictures, and the window mode is untouched.
+  EXPECT_EQ(plat::ProcessMessages(), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "pics" / "Vesperine"), fs::directory_iterator()), 2);
+  EXPECT_EQ(plat::TakeWindowModeToggle(), 0);
+}
+
+TEST_F(FoldersTest, F11TogglesFullScreenOncePerPress) {
+  ASSERT_EQ(plat::IsWindowed(), 1);
+  plat::headless::SetKey(87, true);
+  plat::ProcessMessages();
+  EXPECT_EQ(plat::IsWindowed(), 0);
+  EXPECT_EQ(plat::TakeWindowModeToggle(), 1);
+  EXPECT_EQ(plat::TakeWindowModeToggle(), 0);
+  plat::ProcessMessages();  // still held
+  EXPECT_EQ(plat::IsWindowed(), 0);
+  plat::headless::SetKey(87, false);
+  plat::headless::SetKey(87, true);
+  plat::ProcessMessages();
+  EXPECT_EQ(plat::IsWindowed(), 1);
+  EXPECT_EQ(plat::TakeWindowModeToggle(), 1);
 }
 
 }  // namespace

@@ -56,8 +56,6 @@ SIZES = {
     "graphics/weapon/スナイパーライフル弾.png": None,
     "graphics/weapon/リロード警告文.png": None,
     "graphics/weapon/装備武器画面.png": None,
-    "icon/vesperine.png": (64, 64),
-    "icon/vesperine-256.png": (256, 256),
 }
 
 # the walk-type sheets: 4 x 8 cells, one row per facing

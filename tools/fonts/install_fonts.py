@@ -1,59 +1,68 @@
 #!/usr/bin/python3
-"""Copies the game's fonts from Debian packages into the data folder.
+"""Copies the game's fonts, found through fontconfig, into the data folder.
 
-  data/font/kiloji.ttf            the face "きろ字" (package fonts-kiloji)
-  data/font/kiloji-LICENSE.txt    its copyright file
+  data/font/kiloji.ttf            the face "きろ字" (family "kiloji")
+  data/font/kiloji-LICENSE.txt    its licence text
   data/font/VL-Gothic-Regular.ttf the fallback for "メイリオ" and unknown faces
-                                  (package fonts-vlgothic)
-  data/font/VL-Gothic-LICENSE.txt its copyright file
+                                  (family "VL Gothic")
+  data/font/VL-Gothic-LICENSE.txt its licence text
 
-Files are looked up at their usual place first and then in the file list of
-the package (dpkg -L), so a package that moved its files still works. A
-missing package stops the build with a message that names it. Files are
-copied only when their bytes differ, so a rebuild leaves them untouched.
+The font files are asked of fontconfig (fc-list) by family name, so any
+distribution's packages, or fonts installed by hand in ~/.local/share/fonts,
+will do. The licence text is taken from the package's documentation or
+licence folder (/usr/share/doc/<package>, /usr/share/licenses/<package>),
+under the package names of Debian, Fedora and Arch, or from the font's own
+folder. A missing font or licence stops the build with a message that names
+the packages to install. Files are copied only when their bytes differ, so a
+rebuild leaves them untouched.
 
 Usage: install_fonts.py --out DATA_DIR [--review DIR]
 """
 import argparse
+import glob
 import os
 import subprocess
 import sys
 
-# (package, file name in the package, usual path, name under data/font)
-FONT_FILES = [
-    ("fonts-kiloji", "kiloji.ttf",
-     "/usr/share/fonts/truetype/kiloji/kiloji.ttf", "kiloji.ttf"),
-    ("fonts-kiloji", "copyright",
-     "/usr/share/doc/fonts-kiloji/copyright", "kiloji-LICENSE.txt"),
-    ("fonts-vlgothic", "VL-Gothic-Regular.ttf",
-     "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", "VL-Gothic-Regular.ttf"),
-    ("fonts-vlgothic", "copyright",
-     "/usr/share/doc/fonts-vlgothic/copyright", "VL-Gothic-LICENSE.txt"),
+# (family, file name under data/font, preferred file name, packages by
+# distribution, name of the licence copy under data/font)
+FONTS = [
+    ("kiloji", "kiloji.ttf", "kiloji.ttf",
+     ["fonts-kiloji", "kiloji-fonts", "ttf-kiloji"], "kiloji-LICENSE.txt"),
+    ("VL Gothic", "VL-Gothic-Regular.ttf", "VL-Gothic-Regular.ttf",
+     ["fonts-vlgothic", "vlgothic-fonts", "ttf-vlgothic"], "VL-Gothic-LICENSE.txt"),
 ]
 
+LICENCE_NAMES = ["copyright", "LICENSE*", "License*", "COPYING*", "README*"]
 
-def package_files(package):
-    """Paths that dpkg lists for an installed package ([] when unknown)."""
+
+def font_file(family, preferred):
+    """Path of the font file fontconfig has for a family, None when none."""
     try:
-        r = subprocess.run(["dpkg", "-L", package], capture_output=True, text=True)
+        r = subprocess.run(["fc-list", "--format", "%{file}\n", f":family={family}"],
+                           capture_output=True, text=True)
     except OSError:
-        return []
-    if r.returncode != 0:
-        return []
-    return [line.strip() for line in r.stdout.splitlines() if line.strip()]
+        print("fonts: fc-list not found: install fontconfig", file=sys.stderr)
+        return None
+    files = sorted(line.strip() for line in r.stdout.splitlines() if line.strip())
+    files = [f for f in files if os.path.isfile(f)]
+    for f in files:
+        if os.path.basename(f) == preferred:
+            return os.path.realpath(f)
+    return os.path.realpath(files[0]) if files else None
 
 
-def find_file(package, name, usual):
-    """Returns the path of a package's file, or None when it is not installed."""
-    if os.path.isfile(usual):
-        return usual
-    for path in package_files(package):
-        if os.path.basename(path) == name and os.path.isfile(path):
-            # The copyright file must be the package's own, not one of a
-            # file it happens to ship under the same name.
-            if name == "copyright" and f"/doc/{package}/" not in path:
-                continue
-            return path
+def licence_file(packages, font_path):
+    """The licence text of a font: from its package's folders or beside it."""
+    folders = []
+    for package in packages:
+        folders += [f"/usr/share/doc/{package}", f"/usr/share/licenses/{package}"]
+    folders.append(os.path.dirname(font_path))
+    for folder in folders:
+        for pattern in LICENCE_NAMES:
+            for path in sorted(glob.glob(os.path.join(folder, pattern))):
+                if os.path.isfile(path) and not path.endswith(".gz"):
+                    return path
     return None
 
 
@@ -74,17 +83,25 @@ def copy_if_changed(src, dst):
 def install(out_dir):
     font_dir = os.path.join(out_dir, "font")
     os.makedirs(font_dir, exist_ok=True)
-    missing = []
-    for package, name, usual, target in FONT_FILES:
-        src = find_file(package, name, usual)
+    failed = False
+    for family, target, preferred, packages, licence_target in FONTS:
+        hint = " or ".join(packages)
+        src = font_file(family, preferred)
         if src is None:
-            missing.append((package, name))
+            print(f"fonts: no font of the family \"{family}\" found by fontconfig: install the "
+                  f"package {hint} (Debian/Ubuntu, Fedora, Arch), or put the font file in "
+                  f"~/.local/share/fonts", file=sys.stderr)
+            failed = True
+            continue
+        licence = licence_file(packages, src)
+        if licence is None:
+            print(f"fonts: no licence text found for {src}: expected it in the package "
+                  f"folders of {hint} or beside the font", file=sys.stderr)
+            failed = True
             continue
         copy_if_changed(src, os.path.join(font_dir, target))
-    for package, name in missing:
-        print(f"fonts: {name} not found: install the Debian package {package} "
-              f"(apt-get install {package})", file=sys.stderr)
-    return 1 if missing else 0
+        copy_if_changed(licence, os.path.join(font_dir, licence_target))
+    return 1 if failed else 0
 
 
 def main():

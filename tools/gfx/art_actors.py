@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Actor sprites: Claudia, Fion, Letitia, the low ghosts, the clinging ghost
-and the window icon.
+"""Actor sprites: Claudia, Fion, Letitia, the low ghosts and the clinging
+ghost.
 
 Every figure is built from a few parametric parts (a shaded head sphere,
 hair, a dress or coat, arms and legs) seen from a yaw angle, so one routine
@@ -706,41 +706,6 @@ def clinging_ghost():
     return S.glow(img, S.GHOST, 1, 0.4)
 
 
-# --- window icon ----------------------------------------------------------------
-def window_icon():
-    """Claudia's face on a night-blue medallion, 64 x 64."""
-    img = S.canvas(64, 64)
-    S.ellipse(img, (2, 2, 61, 61), S.NAVY)
-    S.ellipse(img, (5, 5, 58, 58), S.NIGHT)
-    rng = S.rng_for("vesperine-icon")
-    for _ in range(14):
-        x, y = rng.randint(8, 55), rng.randint(8, 30)
-        S.px(img, x, y, S.with_alpha(S.WHITE, rng.choice((120, 200, 255))))
-    ch = dict(CLAUDIA)
-    face = S.canvas(64, 64)
-    # hair falling past the shoulders, then the dress collar
-    h = ch["hair"]
-    S.poly(face, [(14, 28), (50, 28), (54, 60), (10, 60)], h["dark"])
-    S.poly(face, [(22, 48), (42, 48), (48, 60), (16, 60)], ch["body"]["base"])
-    S.line(face, [(22, 48), (32, 54), (42, 48)], ch["trim"])
-    _head(face, ch, 32, 29, 0, r=17, eye_px=4)
-    for side in (-1, 1):
-        S.line(face, [(32 + side * 14, 28), (32 + side * 17, 50)], h["base"], width=3)
-        S.line(face, [(32 + side * 13, 30), (32 + side * 15, 46)], h["light"])
-    face = S.outline(face)
-    face = S.glow(face, S.GHOST, 3, 0.7)
-    img.alpha_composite(face)
-    ring = S.canvas(64, 64)
-    S.ellipse(ring, (1, 1, 62, 62), None, outline=S.GOLD)
-    S.ellipse(ring, (0, 0, 63, 63), None, outline=S.OUTLINE)
-    img.alpha_composite(ring)
-    # keep the round badge: clear what spills outside the medallion
-    a = np.array(img)
-    yy, xx = np.mgrid[0:64, 0:64]
-    a[((xx - 31.5) ** 2 + (yy - 31.5) ** 2) > 32.2 ** 2] = 0
-    return Image.fromarray(a, "RGBA")
-
-
 # ---------------------------------------------------------------------------
 # output table: relative path -> builder
 # ---------------------------------------------------------------------------
@@ -762,9 +727,6 @@ def pictures():
         ("graphics/mob/妹総合.png", lambda: walk_sheet(LETITIA), (48, 48), FACING_NAMES),
         ("graphics/mob/妹構え総合.png", letitia_stance_sheet, (48, 48), ["attack"]),
         ("graphics/effect/付着した下級霊.png", clinging_ghost, (48, 48), [""]),
-        ("icon/vesperine.png", window_icon, (64, 64), [""]),
-        ("icon/vesperine-256.png", lambda: window_icon().resize((256, 256), Image.NEAREST),
-         (256, 256), [""]),
     ]
 
 
