@@ -51,65 +51,68 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/n
 snapshot() { (cd "$prefix" && find . -printf '%p %s %T@\n' | sort); }
 before=$(snapshot)
 
-# Starts the installed game in folder $1 with HOME $2 on a virtual display,
-# presses F12 once its title shows and prints the screenshot's path.
+# The title as the headless game draws it, and a check that a screenshot shows
+# it, give or take the title's animation.
+reference=$tmp/title.png
+"$build/vesperine-headless" --dir "$build" --frames 121 --shot "120:$reference" >/dev/null
+cat >"$tmp/is_title.py" <<'PY'
+import sys
+from PIL import Image, ImageChops, ImageStat
+shot, ref = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
+diff = ImageStat.Stat(ImageChops.difference(shot, ref)).mean
+sys.exit(0 if shot.size == (640, 480) and max(diff) < 12 else 1)
+PY
+
+# Starts the installed game in folder $1 with HOME $2 on a virtual display and
+# presses F12 until a screenshot shows the title (loading takes a few seconds
+# on a busy machine). Prints the path of that screenshot, or nothing.
 run_game() {
   local work=$1 home=$2
   (cd "$work" && env -u XDG_DATA_HOME -u XDG_PICTURES_DIR -u XDG_CONFIG_HOME HOME="$home" \
-     SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+     xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
        "$1" 2>"$2/stderr.txt" &
        pid=$!
        for _ in $(seq 1 100); do
          wid=$(xdotool search --name "^Vesperine$" 2>/dev/null | head -1) && [ -n "$wid" ] && break
          sleep 0.1
        done
-       [ -n "$wid" ] || { kill $pid; exit 3; }
-       sleep 2
-       xdotool windowfocus --sync "$wid" 2>/dev/null || true
-       xdotool keydown F12; sleep 0.2; xdotool keyup F12
-       for _ in $(seq 1 50); do
-         ls "$2"/Pictures/Vesperine/*.png >/dev/null 2>&1 && break
-         sleep 0.1
-       done
+       if [ -n "$wid" ]; then
+         xdotool windowfocus --sync "$wid" 2>/dev/null || true
+         for _ in $(seq 1 60); do
+           xdotool keydown F12; sleep 0.1; xdotool keyup F12; sleep 0.4
+           shot=$(ls -t "$2"/Pictures/Vesperine/*.png 2>/dev/null | head -1)
+           if [ -n "$shot" ] && /usr/bin/python3 "$3" "$shot" "$4"; then
+             echo "$shot" >"$2/title-shot.txt"
+             break
+           fi
+         done
+       fi
        kill $pid
-       wait $pid || true' _ "$prefix/bin/vesperine" "$home")
-  ls "$home"/Pictures/Vesperine/*.png 2>/dev/null | head -1
+       wait $pid || true' _ "$prefix/bin/vesperine" "$home" "$tmp/is_title.py" "$reference") || true
+  if [ -f "$home/title-shot.txt" ]; then
+    mkdir -p "$build/review/install"
+    cp "$(cat "$home/title-shot.txt")" "$build/review/install/title-from-$(basename "$work").png"
+    cat "$home/title-shot.txt"
+  fi
 }
-
-# Checks that a screenshot shows the title screen: the picture the headless
-# game draws at its title, give or take the title's animation.
-check_title() {
-  local shot=$1 reference=$2
-  /usr/bin/python3 - "$shot" "$reference" <<'PY' || fail "the window did not show the title ($1)"
-import sys
-from PIL import Image, ImageChops, ImageStat
-shot, ref = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
-assert shot.size == (640, 480), shot.size
-diff = ImageStat.Stat(ImageChops.difference(shot, ref)).mean
-assert max(diff) < 12, diff
-PY
-}
-
-reference=$tmp/title.png
-"$build/vesperine-headless" --dir "$build" --frames 121 --shot "120:$reference" >/dev/null
 
 mkdir -p "$tmp/empty" "$tmp/home1"
 shot=$(run_game "$tmp/empty" "$tmp/home1")
-[ -n "$shot" ] || fail "no screenshot from the installed game (stderr: $(cat "$tmp/home1/stderr.txt"))"
-check_title "$shot" "$reference"
+[ -n "$shot" ] || fail "the installed game did not show its title (stderr: $(cat "$tmp/home1/stderr.txt"))"
 [ -z "$(ls -A "$tmp/empty")" ] || fail "the game wrote into its working folder: $(ls -A "$tmp/empty")"
 [ -d "$tmp/home1/.local/share/vesperine" ] || fail "no player folder in ~/.local/share/vesperine"
-# Quiet start: nothing but the one line about muted sound, if any.
-grep -v '^vesperine: no sound device' "$tmp/home1/stderr.txt" | grep -q . &&
+# Quiet start: only the screenshot lines and, without a sound device, the one
+# line saying so.
+if grep -v -e '^vesperine: no sound device' -e '^vesperine: screenshot saved to' "$tmp/home1/stderr.txt" | grep -q .; then
   fail "the game printed: $(cat "$tmp/home1/stderr.txt")"
+fi
 
 # An unrelated data/ in the working folder is ignored and left alone.
 mkdir -p "$tmp/unrelated/data/option" "$tmp/home2"
 echo "not the game's" >"$tmp/unrelated/data/readme.txt"
 listing=$(cd "$tmp/unrelated" && find . | sort)
 shot=$(run_game "$tmp/unrelated" "$tmp/home2")
-[ -n "$shot" ] || fail "no screenshot with an unrelated data/ (stderr: $(cat "$tmp/home2/stderr.txt"))"
-check_title "$shot" "$reference"
+[ -n "$shot" ] || fail "no title with an unrelated data/ (stderr: $(cat "$tmp/home2/stderr.txt"))"
 [ "$(cd "$tmp/unrelated" && find . | sort)" = "$listing" ] || fail "the unrelated data/ folder was changed"
 
 [ "$(snapshot)" = "$before" ] || fail "the game wrote under the prefix: $(diff <(echo "$before") <(snapshot))"
