@@ -380,11 +380,14 @@ enum PlayMode { PlayOnce = 1, PlayLoop = 3 };
 // Returns -1 on failure. Works without an audio device (silent).
 SoundHandle LoadSound(const char* path, int buffers);
 // Plays from the beginning (restart set) or carries on; PlayOnce in the
-// background or PlayLoop forever.
+// background on the next voice of the ring, or PlayLoop forever on one voice
+// (a loop played again stops its earlier voices first).
 int PlaySound(SoundHandle handle, int mode, int restart);
 int StopSound(SoundHandle handle);
 // 1 while any voice of the sound plays, 0 otherwise, -1 on a bad handle.
 int IsSoundPlaying(SoundHandle handle);
+// How many voices of the sound play now (0 for a bad handle).
+int SoundVoicesPlaying(SoundHandle handle);
 // Volume 0..255 on a loudness curve; applies to voices already playing.
 int SetSoundVolume(int volume, SoundHandle handle);
 // Last volume set (255 after loading), -1 on a bad handle.

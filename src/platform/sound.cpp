@@ -183,6 +183,11 @@ int PlaySound(SoundHandle handle, int mode, int restart) {
   detail::Sound* s = GetSound(handle);
   if (!s) return -1;
   if (!restart && IsSoundPlaying(handle) == 1) return 0;
+  // A loop starts over on its own: its earlier voices stop, so music played
+  // again never runs twice out of step. One-shot plays overlap on the ring.
+  if (mode == PlayLoop) {
+    for (int i = 0; i < static_cast<int>(s->voices.size()); ++i) StopVoice(handle, i, *s);
+  }
   const int index = s->next;
   s->next = (s->next + 1) % static_cast<int>(s->voices.size());
   StopVoice(handle, index, *s);
@@ -218,6 +223,14 @@ int IsSoundPlaying(SoundHandle handle) {
     if (VoicePlaying(handle, i, *s)) return 1;
   }
   return 0;
+}
+
+int SoundVoicesPlaying(SoundHandle handle) {
+  const detail::Sound* s = GetSound(handle);
+  if (!s) return 0;
+  int playing = 0;
+  for (int i = 0; i < static_cast<int>(s->voices.size()); ++i) playing += VoicePlaying(handle, i, *s) ? 1 : 0;
+  return playing;
 }
 
 int SetSoundVolume(int volume, SoundHandle handle) {

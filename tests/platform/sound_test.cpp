@@ -79,7 +79,16 @@ TEST_F(SoundTest, VoiceRingPlaysForTheLengthAndLoopsUntilStopped) {
   plat::PlaySound(s, plat::PlayOnce, 0);
   EXPECT_EQ(plat::SoundPlayCount(s), 6);
 
+  // One-shot plays overlap on the three voices.
+  for (int i = 0; i < 4; ++i) plat::PlaySound(s, plat::PlayOnce, 1);
+  EXPECT_EQ(plat::SoundVoicesPlaying(s), 3);
+
+  // A loop played again starts over on one voice, whatever played before.
   plat::PlaySound(s, plat::PlayLoop, 1);
+  EXPECT_EQ(plat::SoundVoicesPlaying(s), 1);
+  for (int k = 0; k < 10; ++k) plat::Present();
+  plat::PlaySound(s, plat::PlayLoop, 1);
+  EXPECT_EQ(plat::SoundVoicesPlaying(s), 1);
   for (int k = 0; k < 600; ++k) plat::Present();
   EXPECT_EQ(plat::IsSoundPlaying(s), 1);
   EXPECT_EQ(plat::StopSound(s), 0);
