@@ -21,7 +21,13 @@ class TableFile {
   TableFile& operator=(const TableFile&) = delete;
 
   bool ok() const { return handle_ != 0; }
-  int get() { return plat::FileGetChar(handle_); }
+  int get() {
+    const int c = plat::FileGetChar(handle_);
+    if (c == '\n') ++line_;
+    return c;
+  }
+  // The line the next character is on, from 1.
+  int line() const { return line_; }
 
   // Skips to just after the next line feed; stops at the end of the file.
   void SkipLine() {
@@ -31,6 +37,7 @@ class TableFile {
 
  private:
   plat::FileHandle handle_;
+  int line_ = 1;
 };
 
 // Reads one field into buf. Returns the delimiter that ended it (',', '\n',
@@ -51,6 +58,23 @@ int ReadField(TableFile& file, char (&buf)[kFieldBuffer], bool crEndsField) {
   }
   buf[n] = 0;
   return 0;
+}
+
+// Reads one field of a text table: like ReadField, but a field longer than
+// the buffer ends at its delimiter too; the bytes past the buffer are
+// counted in `length` and dropped.
+int ReadWholeField(TableFile& file, char (&buf)[kFieldBuffer], int& length) {
+  int end = ReadField(file, buf, true);
+  length = static_cast<int>(std::strlen(buf));
+  while (end == 0) {
+    const int c = file.get();
+    if (c == -1 || c == ',' || c == '\n' || c == '\r') {
+      end = c;
+    } else {
+      ++length;
+    }
+  }
+  return end;
 }
 
 }  // namespace
@@ -84,7 +108,7 @@ bool ReadCsvTable(const char* path, int headerLines, int columns, int maxRows,
   return true;
 }
 
-bool ReadTextTable(const char* path, const std::function<void(int, const char*)>& onField,
+bool ReadTextTable(const char* path, const std::function<void(int, const TextField&)>& onField,
                    const std::function<void(int, bool)>& onEnd) {
   TableFile file(path);
   if (!file.ok()) {
@@ -95,14 +119,15 @@ bool ReadTextTable(const char* path, const std::function<void(int, const char*)>
   int index = 0;
   int previousEnd = '\n';
   for (;;) {
-    const int end = ReadField(file, buf, true);
+    TextField field{buf, 0, file.line()};
+    const int end = ReadWholeField(file, buf, field.length);
     if (end == -1) {
       // A last line without a line end still counts.
       if (std::strcmp(buf, "@") == 0) {
         onEnd(index > 0 ? index - 1 : 0, false);
         return true;
       }
-      if (buf[0] != 0) onField(index++, buf);
+      if (buf[0] != 0) onField(index++, field);
       if (index > 0) onEnd(index - 1, true);
       return true;
     }
@@ -116,7 +141,7 @@ bool ReadTextTable(const char* path, const std::function<void(int, const char*)>
       index = 0;
       continue;
     }
-    onField(index++, buf);
+    onField(index++, field);
   }
 }
 

@@ -30,13 +30,22 @@ void ReportTableMissing();
 bool ReadCsvTable(const char* path, int headerLines, int columns, int maxRows,
                   const std::function<void(int row, int column, const char* text)>& onField);
 
+// One field of a text table as read. A field longer than the buffer is one
+// field all the same: `text` holds its first kFieldBuffer - 1 bytes, the
+// rest up to its delimiter is dropped, and `length` tells how long it was.
+struct TextField {
+  const char* text;
+  int length;  // bytes up to the delimiter
+  int line;    // the line of the file the field is on, from 1
+};
+
 // Reads a text table: records of fields ended by a field that is exactly "@".
-// onField(index, text) gets the fields of a record in order, index 0 being
+// onField(index, field) gets the fields of a record in order, index 0 being
 // the key; the empty field between a CR and its LF is dropped. onEnd(lines,
 // atEndOfFile) closes a record, where `lines` counts the fields after the
 // key; it is called for "@" and, at the end of the file, for a record that
 // has at least one field. Returns false when the file could not be opened.
-bool ReadTextTable(const char* path, const std::function<void(int index, const char* text)>& onField,
+bool ReadTextTable(const char* path, const std::function<void(int index, const TextField& field)>& onField,
                    const std::function<void(int fields, bool atEndOfFile)>& onEnd);
 
 // Copies a text line into a 50-byte slot (bounded, always terminated).

@@ -237,12 +237,12 @@ void LoadItemTexts() {
   int record = 0;
   ReadTextTable(
       kItemTextPath,
-      [&](int index, const char* text) {
+      [&](int index, const TextField& field) {
         if (record >= kItemTexts) return;
         if (index == 0) {
-          texts[record].key = std::atoi(text);
+          texts[record].key = std::atoi(field.text);
         } else if (index <= kTextLinesPerPage) {
-          CopyLine(texts[record].lines[index - 1], text);
+          CopyLine(texts[record].lines[index - 1], field.text);
         }
       },
       [&](int lines, bool) {

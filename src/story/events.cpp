@@ -521,10 +521,10 @@ void LoadEventTexts() {
     EventText* current = nullptr;
     ReadTextTable(
         path,
-        [&](int index, const char* field) {
+        [&](int index, const TextField& field) {
           if (index == 0) {
             current = nullptr;
-            const int key = std::atoi(field);
+            const int key = std::atoi(field.text);
             if (key <= 0) return;
             const int stored = keyBase + key;
             for (int i = 0; i < used; ++i) {
@@ -538,20 +538,17 @@ void LoadEventTexts() {
           }
           if (current == nullptr) return;
           if (hasSpeaker && index == 1) {
-            if (std::strcmp(field, "-") != 0) {
-              const std::size_t n = SjisPrefix(field, kTextLineBytes - 1);
-              std::memcpy(current->speaker, field, n);
+            if (std::strcmp(field.text, "-") != 0) {
+              const std::size_t n = SjisPrefix(field.text, kTextLineBytes - 1);
+              std::memcpy(current->speaker, field.text, n);
               current->speaker[n] = 0;
             }
             return;
           }
           const int line = index - (hasSpeaker ? 2 : 1);
           if (line < 0 || line >= kTextLinesPerPage) return;
-          // Cut an over-long line at a character boundary rather than split a
-          // double-byte character.
-          const std::size_t n = SjisPrefix(field, kTextLineBytes - 1);
-          std::memcpy(current->lines[line], field, n);
-          current->lines[line][n] = 0;
+          char fitted[kTextLineBytes];
+          CopyLine(current->lines[line], FitTalkLine(field, fitted, path));
           current->lineCount = std::max(current->lineCount, line + 1);
         },
         [&](int, bool) {

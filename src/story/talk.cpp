@@ -38,18 +38,6 @@ bool EndsText(Lines lines, int i) {
 
 int LineLength(const char* line) { return static_cast<int>(strnlen(line, kLineLimit)); }
 
-// The text of a line as it is stored: a line that does not fit its slot is
-// cut at a character boundary, and the cut is reported on the debug console.
-const char* FitLine(const char* text, char (&fitted)[kTextLineBytes], const char* path, int key) {
-  const std::size_t length = std::strlen(text);
-  if (length <= static_cast<std::size_t>(kLineLimit)) return text;
-  const std::size_t keep = SjisPrefix(text, kLineLimit);
-  std::memset(fitted, 0, sizeof(fitted));
-  std::memcpy(fitted, text, keep);
-  plat::DebugPrintf("%s %s %d (%d > %d)\n", Sjis("台詞が長すぎるため切り詰めました:"), Sjis(path), key,
-                    static_cast<int>(length), kLineLimit);
-  return fitted;
-}
 
 // The page an NPC shows now: its chapter is the player's, its page the
 // number of visits.
@@ -196,6 +184,16 @@ int LastItem(const Character& c) {
 
 }  // namespace
 
+const char* FitTalkLine(const TextField& field, char (&fitted)[kTextLineBytes], const char* path) {
+  if (field.length <= kLineLimit) return field.text;
+  const std::size_t keep = SjisPrefix(field.text, kLineLimit);
+  std::memset(fitted, 0, sizeof(fitted));
+  std::memcpy(fitted, field.text, keep);
+  plat::DebugPrintf("%s %s:%d (%d > %d)\n", Sjis("台詞が長すぎるため切り詰めました:"), Sjis(path), field.line,
+                    field.length, kLineLimit);
+  return fitted;
+}
+
 std::size_t SjisPrefix(const char* text, std::size_t limit) {
   std::size_t i = 0;
   while (text[i] != 0) {
@@ -213,25 +211,24 @@ std::size_t SjisPrefix(const char* text, std::size_t limit) {
 
 void LoadNpcTalk() {
   GameRecords& r = G().rec;
-  int slot = -1, chapter = -1, page = -1, key = 0;
+  int slot = -1, chapter = -1, page = -1;
   auto page_ = [&]() -> Lines {
     if (slot < 0 || chapter < 0 || chapter >= kNpcChapters || page < 0 || page >= kNpcPages) return nullptr;
     return r.npcs[slot].lines[chapter][page];
   };
   const bool read = ReadTextTable(
       kNpcTalkPath,
-      [&](int index, const char* text) {
+      [&](int index, const TextField& field) {
         if (index == 0) {
-          key = std::atoi(text);
-          slot = FindNpc(key);
+          slot = FindNpc(std::atoi(field.text));
           chapter = page = -1;
         } else if (index == 1) {
-          chapter = std::atoi(text);
+          chapter = std::atoi(field.text);
         } else if (index == 2) {
-          page = std::atoi(text);
+          page = std::atoi(field.text);
         } else if (Lines lines = page_(); lines && index - 3 < kTextLinesPerPage) {
           char fitted[kTextLineBytes];
-          CopyLine(lines[index - 3], FitLine(text, fitted, kNpcTalkPath, key));
+          CopyLine(lines[index - 3], FitTalkLine(field, fitted, kNpcTalkPath));
         }
       },
       [&](int fields, bool) {
@@ -250,14 +247,14 @@ void LoadObjectTalk() {
   int code = 0;
   const bool read = ReadTextTable(
       kObjectTalkPath,
-      [&](int index, const char* text) {
+      [&](int index, const TextField& field) {
         if (index == 0) {
-          code = std::atoi(text);
+          code = std::atoi(field.text);
           return;
         }
         if (index - 1 >= kTextLinesPerPage) return;
         char fitted[kTextLineBytes];
-        const char* line = FitLine(text, fitted, kObjectTalkPath, code);
+        const char* line = FitTalkLine(field, fitted, kObjectTalkPath);
         for (TalkObject& o : r.talkObjects) {
           if (o.code == code && code != 0) CopyLine(o.lines[index - 1], line);
         }
@@ -280,14 +277,14 @@ void LoadFionTalk() {
   int id = -1;
   ReadTextTable(
       kFionTalkPath,
-      [&](int index, const char* text) {
+      [&](int index, const TextField& field) {
         if (index == 0) {
-          id = std::atoi(text);
+          id = std::atoi(field.text);
           return;
         }
         if (id < 0 || id >= kFionLineIds || index - 1 >= kTextLinesPerPage) return;
         char fitted[kTextLineBytes];
-        CopyLine(fion.fionLines[id][index - 1], FitLine(text, fitted, kFionTalkPath, id));
+        CopyLine(fion.fionLines[id][index - 1], FitTalkLine(field, fitted, kFionTalkPath));
       },
       [&](int fields, bool) {
         if (id >= 0 && id < kFionLineIds) WriteEndMarkers(fion.fionLines[id], kTextLinesPerPage, fields);

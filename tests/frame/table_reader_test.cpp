@@ -65,11 +65,11 @@ std::vector<Record> ReadText(const char* path) {
   std::vector<Record> records(1);
   ReadTextTable(
       path,
-      [&](int index, const char* text) {
+      [&](int index, const TextField& field) {
         if (index == 0) {
-          records.back().key = std::atoi(text);
+          records.back().key = std::atoi(field.text);
         } else {
-          records.back().lines.push_back(text);
+          records.back().lines.push_back(field.text);
         }
       },
       [&](int, bool atEof) {

@@ -129,19 +129,32 @@ TEST_F(TalkTest, FilesFillPagesObjectsAndFionsLinesWithEndMarkers) {
   EXPECT_EQ(Utf8(Npc(0).name), "マツ");
 }
 
-TEST_F(TalkTest, OverlongLinesAreCutAtACharacterBoundaryAndReported) {
+TEST_F(TalkTest, OverlongLinesAreCutOnceAtACharacterBoundaryAndReportedWithTheirLength) {
   const std::string kanji25 = "あいうえおかきくけこさしすせそたちつてとなにぬねの";  // 50 bytes
   const std::string odd = "a" + kanji25;                                                 // 51 bytes
-  ScratchDir::Write(kObjectTalkPath, plat::Utf8ToSjis("411\r\n" + kanji25 + "\r\n" + odd + "\r\nok\r\n@\r\n"));
+  const std::string kanji35 = kanji25 + "はひふへほまみむめも";                          // 70 bytes
+  const std::string ascii100(100, 'x');
+  ScratchDir::Write(kObjectTalkPath, plat::Utf8ToSjis("411\r\n" + kanji25 + "\r\n" + odd + "\r\n" + kanji35 + "\r\n" +
+                                                      ascii100 + "\r\nok\r\n@\r\n"));
   plat::ClearDebugConsole();
   LoadObjectTalk();
   const auto& lines = G().rec.talkObjects[0].lines;
   EXPECT_EQ(std::strlen(lines[0]), 48u) << "24 characters, not half of the 25th";
   EXPECT_EQ(Utf8(lines[0]), kanji25.substr(0, 72));
   EXPECT_EQ(std::strlen(lines[1]), 49u);
-  EXPECT_EQ(Utf8(lines[2]), "ok");
-  // Once for each of the two cut lines of the one object.
-  EXPECT_EQ(plat::DebugLines().size(), 2u);
+  EXPECT_EQ(Utf8(lines[2]), kanji25.substr(0, 72)) << "a line past the field buffer is cut the same way";
+  EXPECT_EQ(std::string(lines[3]), std::string(49, 'x'));
+  EXPECT_EQ(Utf8(lines[4]), "ok") << "the rest of a long line is dropped, not kept as a line of its own";
+  EXPECT_EQ(static_cast<unsigned char>(lines[5][0]), kTextEndMarker);
+
+  // Once for each cut line, with the file, its line and its real length.
+  const std::string file = kObjectTalkPath;
+  const std::vector<std::string> expected = {file + ":2 (50 > 49)", file + ":3 (51 > 49)", file + ":4 (70 > 49)",
+                                             file + ":5 (100 > 49)"};
+  const auto reported = plat::DebugLines();
+  ASSERT_EQ(reported.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NE(Utf8(reported[i].c_str()).find(expected[i]), std::string::npos) << Utf8(reported[i].c_str());
   EXPECT_EQ(SjisPrefix(plat::Utf8ToSjis("abあ").c_str(), 3), 2u);
 }
 
