@@ -120,8 +120,11 @@ void RunFireRoomA(int f) {
   if (Every(f, 794, 859, 5)) FlameA(48 * ((f - 719) / 5) - 648, 1368, 360);
   if (Every(f, 1229, 1359, 10)) FlameA(48 * ((f - 1219) / 10) + 24, 1368, 360);
   if (f == 1515) {
-    // The row already in the room is lifted a level before the new row comes
-    // in beneath it, so the lift always takes the flames that were there.
+    // A new armed row comes in, then the first 14 live flames in slot order
+    // are lifted a level: new flames that took free slots ahead of the old
+    // ones are among them.
+    for (int i = 1; i <= 14; ++i)
+      SpawnFlame(static_cast<float>(48 * i + 24), 1464.0f, 408.0f, TrapAlongY, kSpeedA, true);
     int lifted = 0;
     for (TrapObject& t : G().rec.traps) {
       if (lifted == 14) break;
@@ -129,8 +132,6 @@ void RunFireRoomA(int f) {
       t.z = 312.0f;
       ++lifted;
     }
-    for (int i = 1; i <= 14; ++i)
-      SpawnFlame(static_cast<float>(48 * i + 24), 1464.0f, 408.0f, TrapAlongY, kSpeedA, true);
     PlaySe(SeFlame);
   }
   if (Every(f, 1722, 1761, 3)) FlameA(48 * ((f - 1719) / 3) + 24, 1368, 408);

@@ -268,7 +268,7 @@ TEST_F(FireRoomTest, RoomAFollowsItsScriptAndOpensAt2320) {
   const Check checks[] = {{228, 0},  {229, 1},   {359, 14},  {777, 25},  {778, 11},  {859, 28},
                           {1359, 14}, {1514, 14}, {1515, 28}, {1777, 47}, {1778, 19}, {1845, 42}};
   std::vector<int> live;
-  int lifted = 0, below = 0;
+  int lifted = 0, liftedFirst = 0;
   int removed = -1;
   const int peak = RunRoom(Player().scriptACounter, -1, [&](int f) {
     for (const Check& c : checks)
@@ -276,10 +276,11 @@ TEST_F(FireRoomTest, RoomAFollowsItsScriptAndOpensAt2320) {
         EXPECT_EQ(CountLiveFlames(), c.live) << "frame " << f;
       }
     if (f == 1515) {
-      for (int i = 0; i < kTrapSlots; ++i) {
-        if (!LiveFlame(Traps()[i]) || Traps()[i].y != 1465.0f) continue;
+      for (int i = 0, n = 0; i < kTrapSlots; ++i) {
+        if (!LiveFlame(Traps()[i])) continue;
+        ++n;
         lifted += Traps()[i].z == 312.0f;
-        below += Traps()[i].z == 408.0f;
+        liftedFirst += Traps()[i].z == 312.0f && n <= 14;
       }
     }
     if (f == 2015) removed = 42 - CountLiveFlames();
@@ -290,8 +291,8 @@ TEST_F(FireRoomTest, RoomAFollowsItsScriptAndOpensAt2320) {
       EXPECT_EQ(CharacterCode(7, 27, 8), 99);
     }
   });
-  EXPECT_EQ(lifted, 14) << "the row that was there went up a level";
-  EXPECT_EQ(below, 14) << "and the new row came in on the floor";
+  EXPECT_EQ(lifted, 14);
+  EXPECT_EQ(liftedFirst, 14) << "the first fourteen live flames in slot order went up a level";
   EXPECT_GE(removed, 4);
   EXPECT_LE(removed, 5);
   EXPECT_EQ(Player().scriptACounter, 0);
@@ -303,6 +304,24 @@ TEST_F(FireRoomTest, RoomAFollowsItsScriptAndOpensAt2320) {
   EXPECT_EQ(CountLiveFlames(), 0);
   EXPECT_LE(peak, kTrapSlots);
   std::printf("[ room A ] peak of used trap slots: %d\n", peak);
+}
+
+// Frame 1515 of room A brings in a new armed row first and then lifts the
+// first 14 live flames in slot order: a new flame that took a free slot
+// ahead of the old row is lifted, and the last old flame is not.
+TEST_F(FireRoomTest, RoomANewRowComesInBeforeTheLift) {
+  for (int e = 0; e <= 14; ++e) SpawnFlame(Centre(e), 1440.0f, 360.0f, TrapAlongY, 1.0f, true);
+  EndTrap(Traps()[0]);  // a free slot ahead of the old row
+  RunFireRoomA(1515);
+  ASSERT_EQ(CountLiveFlames(), 28);
+  EXPECT_EQ(Traps()[0].y, 1464.0f) << "a new flame took the free slot";
+  EXPECT_EQ(Traps()[0].z, 312.0f);
+  for (int i = 1; i <= 13; ++i) EXPECT_EQ(Traps()[i].z, 312.0f) << "old flame in slot " << i;
+  EXPECT_EQ(Traps()[14].z, 360.0f) << "the fifteenth live flame stays";
+  for (int i = 15; i < 28; ++i) {
+    EXPECT_EQ(Traps()[i].z, 408.0f) << "new flame in slot " << i;
+    EXPECT_TRUE(Traps()[i].armed);
+  }
 }
 
 TEST_F(FireRoomTest, RoomARandomRemovalOnlyTouchesTheFirstFortyTwo) {
