@@ -217,7 +217,8 @@ void DrawConfrontationActors(const EventView& v) {
     if (!drawn[2] && keys[i] == letitiaKey) {
       drawn[2] = true;
       ImageHandle picture;
-      if (e.letitiaStance >= 0 && e.letitiaStance < 3) {
+      // Her stance shows in the step where she is repelled, and only there.
+      if (e.step == 14 && e.letitiaStance >= 0 && e.letitiaStance < 3) {
         picture = G().rec.storyImages.letitiaStance[e.letitiaStance];
       } else {
         const int facing = l.facing >= 0 && l.facing < 8 ? l.facing : 0;

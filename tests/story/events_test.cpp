@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -569,6 +570,23 @@ TEST_F(EventTest, ConfrontationStagingThenCreditsThenRanking) {
   EXPECT_EQ(RunEvent(1000), 254);
   EXPECT_TRUE(Story().rankingOpen);
   EXPECT_EQ(Story().cutsceneState, CutsceneNone);
+}
+
+TEST_F(EventTest, LetitiasStanceIsDrawnInStepFourteenOnly) {
+  if (!hasMedia_) GTEST_SKIP() << "no built pictures";
+  Story().cutsceneState = CutsceneConfrontation;
+  const auto& stance = G().rec.storyImages.letitiaStance;
+  std::set<int> steps;
+  RunEvent(20000, [&] {
+    if (Story().cutsceneState != CutsceneConfrontation) return;
+    plat::ClearScreen();
+    DrawEvent();
+    for (const auto& d : plat::headless::DrawLog()) {
+      if (d.kind != plat::headless::DrawCall::Text && std::find(stance, stance + 3, d.handle) != stance + 3)
+        steps.insert(Ev().step);
+    }
+  });
+  EXPECT_EQ(steps, std::set<int>{14});
 }
 
 
