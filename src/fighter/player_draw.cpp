@@ -67,7 +67,7 @@ void LoadEffectImages() {
   im.background = plat::LoadImage("data/graphics/background/背景.png");
   plat::LoadCutImage("data/graphics/effect/アイコン総合.png", 24, 4, 6, 16, 16, im.emoteIcons);
   im.clingingGhost = plat::LoadImage("data/graphics/effect/付着した下級霊.png");
-  im.smallFont = plat::CreateFont(Sjis("メイリオ"), 15, 6, plat::FontAntialiasEdge);
+  im.smallFont = plat::CreateFont(Sjis("メイリオ"), 15, 6, plat::FontAntialias);
 }
 
 void DrawPlayer(int slot, float sx, float sy, float s) {

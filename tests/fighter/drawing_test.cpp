@@ -156,5 +156,28 @@ TEST_F(DrawingTest, SideViewShotsDimWithDepth) {
   EXPECT_FLOAT_EQ(calls[1].x1, 320 - 24 + 48);
 }
 
+// The small effect font ("LevelUp!!") is anti-aliased and has no edge:
+// drawn in blue with a red edge colour, no red shows and the glyphs have
+// soft borders.
+TEST_F(DrawingTest, EffectFontIsAntiAliasedWithoutAnEdge) {
+  if (!ScratchDir::LinkBuiltData({"font"})) GTEST_SKIP() << "no built data";
+  LoadEffectImages();
+  const FontHandle font = G().rec.effectImages.smallFont;
+  ASSERT_GE(font, 0);
+  plat::ClearScreen();
+  plat::DrawText(10, 10, "LevelUp!!", plat::MakeColor(0, 0, 250), font, plat::MakeColor(250, 0, 0));
+  std::vector<std::uint8_t> rgba;
+  ASSERT_EQ(plat::ReadScreenPixels(rgba), 0);
+  int red = 0, blue = 0, partial = 0;
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    red += rgba[i] > 0;
+    blue += rgba[i + 2] > 0;
+    partial += rgba[i + 2] > 0 && rgba[i + 2] < 200;
+  }
+  EXPECT_EQ(red, 0) << "no edge";
+  EXPECT_GT(blue, 0) << "the text was drawn";
+  EXPECT_GT(partial, 0) << "anti-aliased";
+}
+
 }  // namespace
 }  // namespace vsp::test
