@@ -48,13 +48,6 @@ constexpr int kCaptureOrder[kActionCount] = {ActUp,         ActLeft,       ActRi
                                              ActNextWeapon, ActRun,        ActDecide, ActReload,
                                              ActChangeView, ActPause,      ActItemMenu};
 
-// After a change of window mode the front end loads its pictures and fonts
-// again, as the window may have been recreated.
-void ApplyWindowModeAndReload() {
-  ApplyWindowMode();
-  LoadFrontEnd();
-}
-
 void SaveAndConfirm() {
   if (WriteOptions()) PlaySe(SeDecide);
 }
@@ -110,13 +103,16 @@ void OptionsList(int pad) {
       break;
     case ItemSave:
       StoreBindings();
-      ApplyWindowModeAndReload();
+      // The window and its renderer outlive a change of window mode, and so
+      // do the front end's pictures and fonts: they are kept as loaded at
+      // start-up, not loaded again on every press.
+      ApplyWindowMode();
       SaveAndConfirm();
       break;
     case ItemDefault:
       SetDefaultOptions();
       SetDefaultBindings();
-      ApplyWindowModeAndReload();
+      ApplyWindowMode();
       SetBgmVolume(block.bgmVolumeSetting);
       SetSeVolume(block.seVolumeSetting);
       SaveAndConfirm();

@@ -109,5 +109,28 @@ TEST_F(OptionsScreenTest, DefaultAndSaveWriteTheFile) {
   EXPECT_EQ(G().rec.title.menuState, 0);
 }
 
+// "Save" and "Default" keep the front end's pictures and fonts: pressed
+// again and again they hold no more of them. The handle the next picture
+// (or font) loaded gets tells how many the platform holds.
+TEST_F(OptionsScreenTest, SaveAndDefaultPressedAgainAndAgainHoldNoMorePictures) {
+  if (!hasData_) GTEST_SKIP() << "no built data";
+  const char* probe = "data/graphics/background/背景.png";
+  const char* face = "kiloji";
+  const FrontEndImages before = G().rec.frontEndImages;
+  const plat::ImageHandle firstImage = plat::LoadImage(probe);
+  const plat::FontHandle firstFont = plat::CreateFont(face, 20, 7, plat::FontAntialias);
+  ASSERT_GE(firstImage, 0);
+  ASSERT_GE(firstFont, 0);
+
+  for (int i = 0; i < 4; ++i) Tap(208);  // Save
+  for (int i = 0; i < 10; ++i) Tap(32);
+  Tap(208);  // Default
+  for (int i = 0; i < 10; ++i) Tap(32);
+
+  EXPECT_EQ(plat::LoadImage(probe), firstImage + 1);
+  EXPECT_EQ(plat::CreateFont(face, 20, 7, plat::FontAntialias), firstFont + 1);
+  EXPECT_EQ(std::memcmp(&before, &G().rec.frontEndImages, sizeof(before)), 0) << "the same pictures and fonts";
+}
+
 }  // namespace
 }  // namespace vsp
