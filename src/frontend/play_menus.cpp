@@ -323,7 +323,7 @@ void DrawPauseMenu() {
     DrawSlotList(7);
     return;
   }
-  DrawLabel(230, 50, "Pose Menu", plat::MakeColor(250, 250, 50), im.fontMenuTitle);
+  DrawLabel(230, 50, "Pause Menu", plat::MakeColor(250, 250, 50), im.fontMenuTitle);
   static constexpr const char* kItems[4] = {"Return to Game", "Save Game", "Load Game", "Return to Menu"};
   for (int i = 0; i < 4; ++i) DrawEntry(50, 240 + 30 * i, kItems[i], r.overlays.pauseCursor == i);
 }

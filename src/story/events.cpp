@@ -794,9 +794,9 @@ void DrawGuide() {
     case 0: plat::DrawText(130, 400, Sjis("↑→↓←：Move + LShift:Run"), white, font); break;
     case 1: plat::DrawText(130, 400, Sjis("Z:視点の切替(Change view)"), white, font); break;
     case 2:
-      if (c.emote != 0) plat::DrawText(130, 400, Sjis("D:決定、調べる(Deside)"), white, font);
+      if (c.emote != 0) plat::DrawText(130, 400, Sjis("D:決定、調べる(Decide)"), white, font);
       break;
-    case 3: plat::DrawText(130, 400, "F:Pose Menu", white, font); break;
+    case 3: plat::DrawText(130, 400, "F:Pause Menu", white, font); break;
     case 4: plat::DrawText(130, 400, Sjis("サイドビュー時に(at side view) + A:Jump"), white, font); break;
     case 5: plat::DrawText(130, 400, "C:Item Menu", white, font); break;
     case 7:

@@ -480,7 +480,7 @@ TEST_F(EventTest, ExamineHelpOnlyWhileSomethingIsInFront) {
   Story().prologueActive = 1;
   Character& c = Player();
   c.guideStep = 2;
-  const std::string help = Sjis("D:決定、調べる(Deside)");
+  const std::string help = Sjis("D:決定、調べる(Decide)");
   auto shown = [&] {
     plat::ClearScreen();
     DrawGuide();
