@@ -79,6 +79,13 @@ void RunLoadingStep(LoopState& loop, int step) {
   }
 }
 
+// The story is over or left for the menu: back to the title and its music.
+void LeaveStory(LoopState& loop) {
+  Story().storyMode = 0;
+  PlayTitleMusic();
+  loop.scene = SceneTitle;
+}
+
 }  // namespace
 
 void SetFramePhaseHook(void (*hook)(FramePhase)) { g_phaseHook = hook; }
@@ -176,8 +183,7 @@ void RunStoryScene(LoopState& loop) {
   if (g.gameOverMenuOpen) {
     const int result = GameOverMenu();
     if (result == 1) {
-      PlayTitleMusic();
-      loop.scene = SceneTitle;
+      LeaveStory(loop);
     } else if (result == 8 || result == 9) {
       PlayStoryMusic();
     }
@@ -194,10 +200,7 @@ void RunStoryScene(LoopState& loop) {
     return;
   }
   if (g.rankingOpen) {
-    if (RankingInput(0) != 0) {
-      PlayTitleMusic();
-      loop.scene = SceneTitle;
-    }
+    if (RankingInput(0) != 0) LeaveStory(loop);
     EnterFramePhase(FramePhase::Draw);
     if (g.rankingOpen) DrawRanking();
     return;
@@ -209,8 +212,7 @@ void RunStoryScene(LoopState& loop) {
   if (g.pauseMenuOpen) {
     const int result = PauseMenu();
     if (result == 1) {
-      PlayTitleMusic();
-      loop.scene = SceneTitle;
+      LeaveStory(loop);
       drawScene = false;
     } else if (result == 8) {
       PlayStoryMusic();

@@ -246,6 +246,9 @@ LoadResult LoadSlot(int slot) {
   KeepLoadedValuesInRange();
   r.story.pauseMenuOpen = 0;
   r.checkpoint.story.pauseMenuOpen = 0;
+  // A loaded slot is a story in play, and so is its checkpoint.
+  r.story.storyMode = 1;
+  r.checkpoint.story.storyMode = 1;
   return result;
 }
 

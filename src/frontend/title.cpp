@@ -260,6 +260,7 @@ void StartNewGame() {
   ForgetStoryCheckpoint();
   StoryStateBlock& s = r.story;
   s.playTime = 1;
+  s.storyMode = 1;
   s.prologueActive = 1;
   s.cutsceneState = 1;
 }

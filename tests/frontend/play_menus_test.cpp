@@ -32,9 +32,10 @@ class PlayMenusTest : public ::testing::Test {
     hasData_ = test::ScratchDir::LinkBuiltData();
     session_ = std::make_unique<HeadlessSession>();
     ASSERT_TRUE(session_->StepUntil([&] { return session_->loop().scene == SceneTitle; }, 20));
+    // A new story, without its opening and the control guide.
+    StartNewGame();
     session_->loop().scene = SceneStory;
     StoryStateBlock& s = Story();
-    s.storyMode = 1;
     s.cutsceneState = 0;
     s.prologueActive = 0;
     Character& hero = G().rec.fighters[0];
@@ -89,8 +90,10 @@ TEST_F(PlayMenusTest, PauseMenuResumesTheClockAndReturnToMenuResetsThePlayTime) 
   Tap(kKeyF);
   Tap(kKeyUp);  // wraps to "Return to Menu"
   EXPECT_EQ(G().rec.overlays.pauseCursor, 3);
+  EXPECT_EQ(s.storyMode, 1);
   Tap(kKeyD);
   EXPECT_EQ(session_->loop().scene, SceneTitle);
+  EXPECT_EQ(s.storyMode, 0) << "the story is left";
   EXPECT_EQ(s.pauseMenuOpen, 0);
   EXPECT_EQ(s.playTime, 0);
   EXPECT_EQ(s.playTimeBase, 0);

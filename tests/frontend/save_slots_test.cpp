@@ -65,6 +65,8 @@ void FillStory(std::uint32_t seed) {
   }
   r.story.pauseMenuOpen = 0;
   r.checkpoint.story.pauseMenuOpen = 0;
+  r.story.storyMode = 1;
+  r.checkpoint.story.storyMode = 1;
 
   // Readable values where the tests look.
   Character& hero = r.fighters[0];
@@ -89,7 +91,6 @@ class SaveSlotsTest : public ::testing::Test {
   }
   void EnterStory() {
     session_->loop().scene = SceneStory;
-    Story().storyMode = 1;
     Story().cutsceneState = 0;
     Story().prologueActive = 0;
   }
@@ -160,6 +161,9 @@ TEST_F(SaveSlotsTest, RetryAfterALoadReturnsToTheCheckpointOfTheFile) {
   r.checkpoint.story.gameOverMenuOpen = 0;
   r.checkpoint.story.cutsceneState = 0;
   r.checkpoint.story.rankingOpen = 0;
+  // A slot written before the story-mode byte was kept holds 0 there.
+  r.story.storyMode = 0;
+  r.checkpoint.story.storyMode = 0;
   ASSERT_TRUE(SaveSlot(2));
   const auto checkpointMap = r.checkpoint.map;
   const Character checkpointHero = r.checkpoint.player;
@@ -168,6 +172,7 @@ TEST_F(SaveSlotsTest, RetryAfterALoadReturnsToTheCheckpointOfTheFile) {
 
   StartSession();
   ASSERT_EQ(LoadSlot(2), LoadResult::Loaded);
+  EXPECT_EQ(r.story.storyMode, 1) << "a loaded slot is a story in play";
   // Play changes the live state; then the companion dies.
   r.fighters[0].inventory[0] = 303;
   r.map.characterLayer[5] = 123;
@@ -186,6 +191,7 @@ TEST_F(SaveSlotsTest, RetryAfterALoadReturnsToTheCheckpointOfTheFile) {
   EXPECT_EQ(r.companion.running, 0);
   EXPECT_EQ(r.fighters[0].transparent, 1);
   EXPECT_EQ(r.story.playTime, r.checkpoint.story.playTime);
+  EXPECT_EQ(r.story.storyMode, 1) << "the story goes on after a retry";
 }
 
 TEST_F(SaveSlotsTest, RetryPutsBackTheSceneOfAnInterruptedScriptedWalk) {

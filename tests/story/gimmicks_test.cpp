@@ -50,7 +50,10 @@ class GimmickTest : public ::testing::Test {
     ResetGameState();
     plat::SeedRandom(7);
     LoadSoundBank();
-    Story().storyMode = 1;
+    // A story under way, begun as New Game begins one.
+    StartNewGame();
+    Story().prologueActive = 0;
+    Story().cutsceneState = 0;
     for (int r = 0; r < 40; ++r)
       for (int c = 0; c < 40; ++c) SetMapCode(c, r, kFloor, 1);
     RebuildCellRecords();

@@ -43,7 +43,10 @@ class TrapTest : public ::testing::Test {
     plat::SeedRandom(11);
     hasData_ = ScratchDir::LinkBuiltData();
     LoadSoundBank();
-    Story().storyMode = 1;
+    // A story under way, begun as New Game begins one.
+    StartNewGame();
+    Story().prologueActive = 0;
+    Story().cutsceneState = 0;
   }
   void TearDown() override { plat::Shutdown(); }
 
