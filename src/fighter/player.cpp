@@ -277,8 +277,8 @@ void UpdatePlayer(int slot) {
     ActionCounter(pad, ActPause) = 2;
     if (c.guideStep == 3) c.guideStep = 4;
     StopPlayClock();
+    ClearItemMenu();
     story.pauseMenuOpen = 1;
-    story.itemMenuOpen = 0;
     return;
   }
   if (story.itemMenuOpen) return;

@@ -29,6 +29,9 @@ int PauseMenu();                // 1 title, 8 slot loaded
 void DrawPauseMenu();
 int ItemMenu();
 void DrawItemMenu();
+// Closes the item menu and forgets its list and reading view, so the next
+// opening builds the list afresh (the pause key closes it this way too).
+void ClearItemMenu();
 int GiveUpPrompt();
 void DrawGiveUpPrompt();
 int RankingInput(int initialMode);  // non-zero when the ranking was left

@@ -136,14 +136,7 @@ void BuildItemList() {
 }
 
 void CloseItemMenu() {
-  ItemMenuState& m = G().rec.itemMenu;
-  m.itemCursor = 0;
-  Story().itemMenuOpen = 0;
-  m.trophyCount = m.memoCount = m.spiritKeyCount = m.bellCount = 0;
-  m.josephDiaryCount = m.selfDiaryCount = m.sisterDiaryCount = 0;
-  std::memset(m.memoList, 0, sizeof(m.memoList));
-  m.itemEntries = 0;
-  m.itemListBuilt = 0;
+  ClearItemMenu();
   Consume(kPad, ActItemMenu);
   ResumePlayClock();
 }
@@ -426,6 +419,21 @@ void DrawGiveUpPrompt() {
 }
 
 // ---- Item menu ------------------------------------------------------------
+
+void ClearItemMenu() {
+  ItemMenuState& m = G().rec.itemMenu;
+  m.itemCursor = 0;
+  Story().itemMenuOpen = 0;
+  m.trophyCount = m.memoCount = m.spiritKeyCount = m.bellCount = 0;
+  m.josephDiaryCount = m.selfDiaryCount = m.sisterDiaryCount = 0;
+  std::memset(m.memoList, 0, sizeof(m.memoList));
+  m.itemEntries = 0;
+  m.itemListBuilt = 0;
+  // A reading view left open by the pause key closes too; the diaries keep
+  // their page as they do when closed by hand.
+  m.memoPage = 0;
+  m.memoView = m.josephView = m.claudiaView = m.letitiaView = 0;
+}
 
 int ItemMenu() {
   ItemMenuState& m = G().rec.itemMenu;

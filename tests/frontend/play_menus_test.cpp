@@ -156,6 +156,31 @@ TEST_F(PlayMenusTest, TwoBellsAndOneSpiritKeyMakeOneEntryEachAndRingingUsesOneBe
   EXPECT_EQ(m.bellCount, 1);
 }
 
+TEST_F(PlayMenusTest, TheItemListIsBuiltAfreshAfterThePauseKeyClosedTheMenu) {
+  const ItemMenuState& m = G().rec.itemMenu;
+  SetInventory({300, 201});
+  Tap(kKeyC);
+  ASSERT_EQ(m.trophyCount, 1);
+  Tap(kKeyDown);
+  Tap(kKeyD);
+  ASSERT_EQ(m.memoView, 1);
+  // The pause key closes the item menu, reading view and all.
+  Tap(kKeyF);
+  ASSERT_EQ(Story().pauseMenuOpen, 1);
+  ASSERT_EQ(Story().itemMenuOpen, 0);
+  Tap(kKeyF);
+  ASSERT_EQ(Story().pauseMenuOpen, 0);
+
+  SetInventory({300, 201, 300, 204});
+  Tap(kKeyC);
+  ASSERT_EQ(Story().itemMenuOpen, 1);
+  EXPECT_EQ(m.memoView, 0) << "the menu opens on its list";
+  EXPECT_EQ(m.itemCursor, 0);
+  EXPECT_EQ(m.trophyCount, 2);
+  EXPECT_EQ(m.memoCount, 2);
+  EXPECT_EQ(std::vector<int>(m.memoList, m.memoList + 3), (std::vector<int>{201, 204, 0}));
+}
+
 // Several diaries of a kind make one entry, and decide opens the diary the
 // entry shows.
 TEST_F(PlayMenusTest, DecideOpensTheDiaryTheEntryShows) {
