@@ -173,6 +173,10 @@ void RunScriptedWalk(int slot, const ScriptedWalk& w, std::int32_t& counter, std
 // press. Returns what is left of the decide counter.
 int DecideChain(int slot, int d) {
   Character& c = Fighter(slot);
+  // A press meant for something in front of her (a door, another text) is
+  // not the conversation's: the conversation closes as walking away does and
+  // the press goes on to the examination.
+  if (d == 1 && (c.talking || c.fionSpeaking) && PressWantedInFront()) DropConversations();
   if (c.talking) {
     if (ContinueTalk(slot, d)) d = 0;
   }
@@ -277,6 +281,7 @@ void UpdatePlayer(int slot) {
     ActionCounter(pad, ActPause) = 2;
     if (c.guideStep == 3) c.guideStep = 4;
     StopPlayClock();
+    CloseMessageWindows();
     ClearItemMenu();
     story.pauseMenuOpen = 1;
     return;
@@ -287,6 +292,7 @@ void UpdatePlayer(int slot) {
     ActionCounter(pad, ActItemMenu) = 2;
     if (c.guideStep == 5) c.guideStep = 6;
     StopPlayClock();
+    CloseMessageWindows();
     story.itemMenuOpen = 1;
     return;
   }
@@ -536,7 +542,9 @@ void PickUpItem(int slot, int code) {
       break;
     }
   }
-  if (!c.fionSpeaking && !c.talking) c.itemNotice = 1;
+  // The notice takes the place of any conversation.
+  DropConversations();
+  c.itemNotice = 1;
 }
 
 void ApplyDamage(int damage, int attacker, int victim) {

@@ -112,6 +112,16 @@ bool AdvanceFionSpeech();
 void TryTalkToLetitia(int decide);
 void CheckPlayerCell(int decide, int column, int row, int level);
 void UpdateGuide();
+// One message window at a time. DropConversations closes an open NPC or
+// object text and Fion's remark as walking away does (an item notice opens
+// in their place); CloseMessageWindows also closes the item notice (a menu,
+// a prompt or a story event opens).
+void DropConversations();
+void CloseMessageWindows();
+// Whether a decide press now would act on something in front of the player
+// other than the one she is talking to (a door, a lever, a key item, another
+// text): such a press is not the conversation's.
+bool PressWantedInFront();
 
 // ---- Called by the world's drawing and pickups, owned by other subsystems ----
 // Fighters: the player's picture at the screen point of its position, with the
@@ -154,6 +164,9 @@ void DrawEmoteIcon(int emote, std::int32_t& counter, float left, float top, floa
 void DrawEmote(int slot, float left, float top, float zoom);  // a ghost's icon
 // Opens or advances the text of the NPC or talk object at the cell.
 void ExamineTalk(int cellX, int code, int cellY, int cellZ);
+// Whether the text of the NPC or talk object at the cell is the one open.
+bool IsOpenConversation(int cellX, int code, int cellY, int cellZ);
+bool LetitiaInFront();                  // her cell is one of the three before the player
 void StartFionSpeech();                 // opens Fion's window for the companion's `line`
 void CancelFionSpeech();                // closes it when the player is out of his reach
 void ResetVisits();                     // the chapter changed: NPC pages start again

@@ -429,6 +429,7 @@ void GiveUpHelp(int event) {
   Character& p = Player();
   if (g.keyCounters[kKeyGiveUp] == 1) {
     PlaySe(SeOpen);
+    CloseMessageWindows();
     s.giveUpPromptOpen = 1;
     AddElapsedPlayTime();
   }

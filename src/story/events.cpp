@@ -598,6 +598,8 @@ void SwitchEvent(int event) {
   e.letitiaStance = -1;
   e.textActive = EventStepCount(event) > 0 && EventStepOf(event, 0).frames == 0;
   Story().cutsceneState = event;
+  // An event shows its own window: whatever was open in play closes.
+  if (event > 0) CloseMessageWindows();
 }
 
 EventView EventCamera() {

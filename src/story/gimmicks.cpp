@@ -57,6 +57,72 @@ bool IsTalkObjectCode(int code) {
          (code >= 419 && code <= 441) || code == 444 || code == 445 || code == 447;
 }
 
+bool HoldsSpiritKey() {
+  for (const std::int32_t entry : Player().inventory) {
+    if (entry <= 0) return false;
+    if (entry == 301) return true;
+  }
+  return false;
+}
+
+// What a decide press does to the object cell (column, row, level) that
+// holds `code`.
+enum class PressAction { None, Door, Lever, KeyItem, GhostWall, Talk };
+
+PressAction PressActionAt(int row, int code, int column, int level) {
+  if (code >= 123 && code <= 126) return PressAction::Door;
+  if (code == 133 || code == 134) {
+    // Only Fion's lever scene lets the lever move.
+    const bool moves = Fion().state == FionLeverScene && CharacterCode(column, row, level + 1) == 0;
+    return moves ? PressAction::Lever : PressAction::None;
+  }
+  if (KeyItemOf(code) != 0) return PressAction::KeyItem;
+  if (code == 131 || code == 132) return HoldsSpiritKey() ? PressAction::GhostWall : PressAction::None;
+  const int above = MapCode(column, row, level - 1);
+  const bool talkable = code == 122 || (code == 404 && above == 111) ||
+                        (code >= 137 && code <= 145 && above <= 145) || IsTalkObjectCode(code);
+  return talkable ? PressAction::Talk : PressAction::None;
+}
+
+// Whether the player standing on a cell of character code k examines the
+// cells in front of her.
+bool ExaminesFront(int k) {
+  const Character& p = Player();
+  return !p.transparent && (k == 400 || (k == 407 && p.sideView));
+}
+
+// Calls visit(column, row, level, code) for every object cell in front of
+// the player at (column, row, level), in the examination's order: the front
+// cell on levels L - 1 and L; in the side view, when neither holds an
+// object, the cell beside it in depth. Each code is read just before its
+// visit, so a visit that changes a cell is seen by the next.
+template <typename Visit>
+void ForEachFrontObject(int column, int row, int level, Visit visit) {
+  const Character& p = Player();
+  int facing = p.facing;
+  // Along axis 2 the screen's horizontal is y: right is down the map.
+  if (p.sideView && p.sideAxis == 2) facing = facing == 2 ? 0 : 1;
+  int dx = 0, dy = 0;
+  FacingCellStep(facing, dx, dy);
+
+  auto offer = [&](int c, int r) {
+    bool answered = false;
+    for (int l = level - 1; l <= level; ++l) {
+      const int code = CharacterCode(c, r, l);
+      if (code > 120 && code != 400 && code != 407) {
+        visit(c, r, l, code);
+        answered = true;
+      }
+    }
+    return answered;
+  };
+  if (offer(column + dx, row + dy)) return;
+  if (!p.sideView) return;
+  // The object may stand beside the front cell in depth.
+  if (p.sideAxis == 1) offer(column + dx, row - 1);
+  else if (p.sideAxis == 2) offer(column + 1, row + dy);
+}
+
 void PutInInventory(int item) {
   for (std::int32_t& entry : Player().inventory) {
     if (entry <= 0) {
@@ -134,13 +200,8 @@ void TurnTurret(int column, int row, int level, bool& turned) {
 void CheckPlayerCell(int decide, int column, int row, int level) {
   Character& p = Player();
   const int k = CharacterCode(column, row, level);
+  if (ExaminesFront(k)) ExamineFront(column, row, level, decide);
   switch (k) {
-    case 400:
-      if (!p.transparent) ExamineFront(column, row, level, decide);
-      break;
-    case 407:
-      if (!p.transparent && p.sideView) ExamineFront(column, row, level, decide);
-      break;
     case 402:
       if (decide == 1) PlaySe(SeDoorRattle);
       break;
@@ -185,97 +246,90 @@ void CheckPlayerCell(int decide, int column, int row, int level) {
 }
 
 void ExamineFront(int column, int row, int level, int decide) {
-  const Character& p = Player();
-  int facing = p.facing;
-  // Along axis 2 the screen's horizontal is y: right is down the map.
-  if (p.sideView && p.sideAxis == 2) facing = facing == 2 ? 0 : 1;
-  int dx = 0, dy = 0;
-  FacingCellStep(facing, dx, dy);
+  ForEachFrontObject(column, row, level,
+                     [decide](int c, int r, int l, int code) { InteractObject(r, code, c, l, decide); });
+}
 
-  auto offer = [&](int c, int r) {
-    bool answered = false;
-    for (int l = level - 1; l <= level; ++l) {
-      const int code = CharacterCode(c, r, l);
-      if (code > 120 && code != 400 && code != 407) {
-        InteractObject(r, code, c, l, decide);
-        answered = true;
-      }
-    }
-    return answered;
-  };
-  if (offer(column + dx, row + dy)) return;
-  if (!p.sideView) return;
-  // The object may stand beside the front cell in depth.
-  if (p.sideAxis == 1) offer(column + dx, row - 1);
-  else if (p.sideAxis == 2) offer(column + 1, row + dy);
+bool PressWantedInFront() {
+  const Character& p = Player();
+  const int column = CellOf(p.x), row = CellOf(p.y), level = CellOf(p.z);
+  const int k = CharacterCode(column, row, level);
+  // A locked door's mat answers a press with the rattle.
+  bool wanted = k == 402;
+  if (ExaminesFront(k)) {
+    ForEachFrontObject(column, row, level, [&wanted](int c, int r, int l, int code) {
+      if (PressActionAt(r, code, c, l) != PressAction::None && !IsOpenConversation(c, code, r, l)) wanted = true;
+    });
+  }
+  const NpcRecord& letitia = G().rec.npcs[kLetitiaNpcSlot];
+  return wanted || (!letitia.talking && LetitiaInFront());
 }
 
 void InteractObject(int row, int code, int column, int level, int decide) {
   Character& p = Player();
   const bool pressed = decide == 1;
+  const PressAction action = PressActionAt(row, code, column, level);
 
-  if (code >= 123 && code <= 126) {
-    if (!pressed) return;
-    static constexpr int kToggled[4] = {124, 123, 126, 125};
-    const int next = kToggled[code - 123];
-    SetCharacterCode(column, row, level, next);
-    const bool closing = next == 123 || next == 125;
-    SetCellBlocked(column, row, level, closing);
-    PlaySe(SeDoor);
-    // Closing on the player pushes her into the cell beside the door.
-    if (closing && CellOf(p.x) == column && CellOf(p.y) == row) {
-      if (code == 124) {
-        p.x = static_cast<float>(p.x >= CellCentre(column) ? CellCentre(column + 1) : CellCentre(column - 1));
-      } else {
-        p.y = static_cast<float>(p.y >= CellCentre(row) ? CellCentre(row + 1) : CellCentre(row - 1));
+  if (action == PressAction::Talk) {
+    if (pressed) {
+      if (!p.talking && !p.fionSpeaking && !p.itemNotice) ExamineTalk(column, code, row, level);
+      PlaySe(SeTalkClick);
+    }
+    p.emote = 1;
+    return;
+  }
+  if (!pressed) return;
+
+  switch (action) {
+    case PressAction::Door: {
+      static constexpr int kToggled[4] = {124, 123, 126, 125};
+      const int next = kToggled[code - 123];
+      SetCharacterCode(column, row, level, next);
+      const bool closing = next == 123 || next == 125;
+      SetCellBlocked(column, row, level, closing);
+      PlaySe(SeDoor);
+      // Closing on the player pushes her into the cell beside the door.
+      if (closing && CellOf(p.x) == column && CellOf(p.y) == row) {
+        if (code == 124) {
+          p.x = static_cast<float>(p.x >= CellCentre(column) ? CellCentre(column + 1) : CellCentre(column - 1));
+        } else {
+          p.y = static_cast<float>(p.y >= CellCentre(row) ? CellCentre(row + 1) : CellCentre(row - 1));
+        }
       }
+      break;
     }
-    return;
+    case PressAction::Lever:
+      if (code == 133) {
+        SetCharacterCode(column, row, level, 134);
+        ArmSlowCeilings(1);
+        PlayLoop(SeCeilingLoop);
+      } else {
+        SetCharacterCode(column, row, level, 133);
+        ArmSlowCeilings(0);
+        StopSound(SeCeilingLoop);
+      }
+      PlaySe(SeLever);
+      break;
+    case PressAction::KeyItem:
+      PutInInventory(KeyItemOf(code));
+      // The notice takes the place of any conversation.
+      if (Story().storyMode) {
+        DropConversations();
+        p.itemNotice = 1;
+      }
+      PlaySe(SeItemGet);
+      SetCharacterCode(column, row, level, 0);
+      break;
+    case PressAction::GhostWall:
+      if (!UseSpiritKey()) break;
+      SetCharacterCode(column, row, level, 0);
+      SetCharacterCode(column, row, level + 1, 0);
+      SetCellBlocked(column, row, level, false);
+      PlaySe(SeGhostWallGone);
+      break;
+    default:
+      break;
   }
-
-  if (code == 133 || code == 134) {
-    // Only Fion's lever scene lets the lever move.
-    if (!pressed || Fion().state != FionLeverScene || CharacterCode(column, row, level + 1) != 0) return;
-    if (code == 133) {
-      SetCharacterCode(column, row, level, 134);
-      ArmSlowCeilings(1);
-      PlayLoop(SeCeilingLoop);
-    } else {
-      SetCharacterCode(column, row, level, 133);
-      ArmSlowCeilings(0);
-      StopSound(SeCeilingLoop);
-    }
-    PlaySe(SeLever);
-    return;
-  }
-
-  if (const int item = KeyItemOf(code)) {
-    if (!pressed) return;
-    PutInInventory(item);
-    if (Story().storyMode && !p.fionSpeaking && !p.talking) p.itemNotice = 1;
-    PlaySe(SeItemGet);
-    SetCharacterCode(column, row, level, 0);
-    return;
-  }
-
-  if (code == 131 || code == 132) {
-    if (!pressed || !UseSpiritKey()) return;
-    SetCharacterCode(column, row, level, 0);
-    SetCharacterCode(column, row, level + 1, 0);
-    SetCellBlocked(column, row, level, false);
-    PlaySe(SeGhostWallGone);
-    return;
-  }
-
-  const int above = MapCode(column, row, level - 1);
-  const bool talkable = code == 122 || (code == 404 && above == 111) ||
-                        (code >= 137 && code <= 145 && above <= 145) || IsTalkObjectCode(code);
-  if (!talkable) return;
-  if (pressed) {
-    if (!p.talking && !p.fionSpeaking && !p.itemNotice) ExamineTalk(column, code, row, level);
-    PlaySe(SeTalkClick);
-  }
-  p.emote = 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -172,6 +172,24 @@ int FirstTalkingObject() {
   return -1;
 }
 
+// Drops an open NPC or object text: the NPC shows the same page next time.
+void DropTalk(NpcRecord* npc, TalkObject* object) {
+  if (npc) {
+    npc->visits = std::max(0, npc->visits - 1);
+    npc->talking = 0;
+  }
+  if (object) object->talking = 0;
+  Player().talking = 0;
+  StartTyping();
+}
+
+// The facing cell and its two neighbours across the facing, for each facing.
+constexpr int kFrontCells[8][3][2] = {
+    {{-1, 1}, {0, 1}, {1, 1}},    {{-1, -1}, {0, -1}, {1, -1}}, {{1, -1}, {1, 0}, {1, 1}},
+    {{-1, -1}, {-1, 0}, {-1, 1}}, {{-1, 0}, {-1, 1}, {0, 1}},   {{1, 0}, {1, 1}, {0, 1}},
+    {{0, -1}, {1, -1}, {1, 0}},   {{0, -1}, {-1, -1}, {-1, 0}},
+};
+
 // The last item picked up: the last entry before the first empty one.
 int LastItem(const Character& c) {
   int last = 0;
@@ -330,28 +348,37 @@ void ExamineTalk(int cellX, int code, int cellY, int cellZ) {
   }
 }
 
-void TryTalkToLetitia(int decide) {
-  GameRecords& r = G().rec;
-  Character& p = Player();
-  NpcRecord& letitia = r.npcs[kLetitiaNpcSlot];
-  if (CellOf(p.z) != letitia.cellZ) return;
+bool LetitiaInFront() {
+  const Character& p = Player();
+  const NpcRecord& letitia = G().rec.npcs[kLetitiaNpcSlot];
+  if (CellOf(p.z) != letitia.cellZ || p.facing < 0 || p.facing > 7) return false;
   const int x = CellOf(p.x), y = CellOf(p.y);
-  // The facing cell and its two neighbours across the facing.
-  static constexpr int kFront[8][3][2] = {
-      {{-1, 1}, {0, 1}, {1, 1}},    {{-1, -1}, {0, -1}, {1, -1}}, {{1, -1}, {1, 0}, {1, 1}},
-      {{-1, -1}, {-1, 0}, {-1, 1}}, {{-1, 0}, {-1, 1}, {0, 1}},   {{1, 0}, {1, 1}, {0, 1}},
-      {{0, -1}, {1, -1}, {1, 0}},   {{0, -1}, {-1, -1}, {-1, 0}},
-  };
-  if (p.facing < 0 || p.facing > 7) return;
-  for (const auto& cell : kFront[p.facing]) {
-    if (x + cell[0] != letitia.cellX || y + cell[1] != letitia.cellY) continue;
-    if (decide == 1) {
-      if (!letitia.talking) OpenNpc(letitia);
-    } else {
-      p.emote = 1;
-    }
-    return;
+  for (const auto& cell : kFrontCells[p.facing]) {
+    if (x + cell[0] == letitia.cellX && y + cell[1] == letitia.cellY) return true;
   }
+  return false;
+}
+
+void TryTalkToLetitia(int decide) {
+  if (!LetitiaInFront()) return;
+  NpcRecord& letitia = G().rec.npcs[kLetitiaNpcSlot];
+  if (decide == 1) {
+    if (!letitia.talking) OpenNpc(letitia);
+  } else {
+    Player().emote = 1;
+  }
+}
+
+bool IsOpenConversation(int cellX, int code, int cellY, int cellZ) {
+  GameRecords& r = G().rec;
+  if (IsPersonCode(code)) {
+    const int slot = FindNpc(code);
+    return slot >= 0 && r.npcs[slot].talking;
+  }
+  for (const TalkObject& o : r.talkObjects) {
+    if (o.cellX == cellX && o.cellY == cellY && o.cellZ == cellZ) return o.talking;
+  }
+  return false;
 }
 
 bool ContinueTalk(int player, int decide) {
@@ -375,14 +402,8 @@ bool ContinueTalk(int player, int decide) {
   const float dz = p.z - static_cast<float>(cellZ * kCellSize);
   if (dx * dx + dy * dy + dz * dz > kTalkReach2) {
     // Walking away drops the talk; the same page shows next time.
-    if (npc) {
-      npc->visits = std::max(0, npc->visits - 1);
-      npc->talking = 0;
-    } else {
-      object->talking = 0;
-    }
+    DropTalk(npc, object);
     p.talking = 0;
-    StartTyping();
     return false;
   }
   if (decide != 1) return false;
@@ -420,6 +441,21 @@ void CancelFionSpeech() {
   fion.speaking = 0;
   fion.linePending = 0;
   StartTyping();
+}
+
+void DropConversations() {
+  GameRecords& r = G().rec;
+  const int n = FirstTalkingNpc();
+  const int o = FirstTalkingObject();
+  if (n >= 0 || o >= 0 || Player().talking) {
+    DropTalk(n >= 0 ? &r.npcs[n] : nullptr, o >= 0 ? &r.talkObjects[o] : nullptr);
+  }
+  if (Player().fionSpeaking || r.companion.speaking) CancelFionSpeech();
+}
+
+void CloseMessageWindows() {
+  DropConversations();
+  Player().itemNotice = 0;
 }
 
 void ResetVisits() {

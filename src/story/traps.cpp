@@ -75,6 +75,7 @@ void RunRoom(int room, std::int32_t& counter) {
   StoryStateBlock& s = Story();
   if (G().keyCounters[kKeyGiveUp] == 1) {
     PlaySe(SeOpen);
+    CloseMessageWindows();
     s.giveUpPromptOpen = 1;
     AddElapsedPlay();
   }

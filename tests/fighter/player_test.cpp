@@ -269,7 +269,7 @@ TEST_F(FighterTest, PickupsAndTheItemNotice) {
   EXPECT_EQ(p.itemNotice, 0);
 
   // Only key items are kept; a full inventory stores nothing but still
-  // shows the notice; an open window keeps the notice shut.
+  // shows the notice; the notice takes the place of an open remark.
   PickUpItem(0, 600);
   EXPECT_EQ(p.inventory[1], 0);
   for (int& e : p.inventory) e = 201;
@@ -279,10 +279,13 @@ TEST_F(FighterTest, PickupsAndTheItemNotice) {
   EXPECT_EQ(p.itemNotice, 1);
   p.itemNotice = 0;
   p.fionSpeaking = 1;
+  G().rec.companion.speaking = 1;
   p.inventory[5] = 0;
   PickUpItem(0, 203);
   EXPECT_EQ(p.inventory[5], 203);
-  EXPECT_EQ(p.itemNotice, 0);
+  EXPECT_EQ(p.itemNotice, 1);
+  EXPECT_EQ(p.fionSpeaking, 0);
+  EXPECT_EQ(G().rec.companion.speaking, 0);
 }
 
 TEST_F(FighterTest, DecideCompletingFionsTextAlsoClosesTheItemNotice) {

@@ -677,6 +677,9 @@ TEST_F(EventReviewTest, EveryEventFromNewGameToTheRanking) {
   ASSERT_TRUE(Story().prologueActive);
   session_->Step();
   Shoot("guide_0_move.png");
+  Player().guideStep = 3;
+  session_->Step();
+  Shoot("guide_3_pause_menu.png");
   Player().guideStep = 7;
   session_->Step();
   Shoot("guide_7_transparency.png");

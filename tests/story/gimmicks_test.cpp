@@ -188,11 +188,22 @@ TEST_F(GimmickTest, KeyItemsGoToTheFirstEmptySlotWithTheNotice) {
     EXPECT_EQ(Player().itemNotice, 1);
     ExpectPlayed(SeItemGet, got);
   }
-  // While Fion speaks the item is taken without the notice.
+  // While Fion speaks the notice takes the place of his remark.
   Player().itemNotice = 0;
   Player().fionSpeaking = 1;
+  Fion().speaking = 1;
   InteractObject(10, 412, 11, kFloor, 1);
-  EXPECT_EQ(Player().inventory[slot], 302);
+  EXPECT_EQ(Player().inventory[slot++], 302);
+  EXPECT_EQ(Player().itemNotice, 1);
+  EXPECT_EQ(Player().fionSpeaking, 0);
+  EXPECT_EQ(Fion().speaking, 0);
+
+  // Outside a story the item is taken without the notice.
+  Story().storyMode = 0;
+  Player().itemNotice = 0;
+  SetCharacterCode(11, 10, kFloor, 442);
+  InteractObject(10, 442, 11, kFloor, 1);
+  EXPECT_EQ(Player().inventory[slot], 303);
   EXPECT_EQ(Player().itemNotice, 0);
 }
 
