@@ -163,6 +163,7 @@ struct RankingState {
   std::int32_t gridCursor;        // 0..41
   char upperTable[kRankGridChars];  // the grid characters
   char lowerTable[kRankGridChars];  // the same from character 41 on
+  std::uint8_t scoreNotSaved;       // the last write of the score file failed
 };
 
 // Front-end pictures and fonts (loading step 0).

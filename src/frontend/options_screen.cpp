@@ -48,9 +48,8 @@ constexpr int kCaptureOrder[kActionCount] = {ActUp,         ActLeft,       ActRi
                                              ActNextWeapon, ActRun,        ActDecide, ActReload,
                                              ActChangeView, ActPause,      ActItemMenu};
 
-void SaveAndConfirm() {
-  if (WriteOptions()) PlaySe(SeDecide);
-}
+// A file that could not be written sounds like a refusal, not a success.
+void SaveAndConfirm() { PlaySe(WriteOptions() ? SeDecide : SeCancel); }
 
 void OptionsList(int pad) {
   GameRecords& r = G().rec;

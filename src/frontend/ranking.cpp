@@ -138,9 +138,9 @@ void NameEntryInput() {
     RankRecord& rec = r.rankTable.records[s.newRank];
     std::memcpy(rec.name, s.nameBuffer, sizeof(rec.name));
     rec.name[sizeof(rec.name) - 1] = 0;
-    SaveScoreFile();
+    const bool saved = SaveScoreFile();
     c = 0;
-    PlaySe(SeOpen);
+    PlaySe(saved ? SeOpen : SeCancel);
   } else {
     if (s.nameLength >= kNameMax) s.nameLength = kNameMax - 1;
     s.nameBuffer[s.nameLength] = GridCharacter(c, s.lowerCase != 0);
@@ -230,11 +230,13 @@ void LoadScoreFile() {
   }
 }
 
-void SaveScoreFile() {
+bool SaveScoreFile() {
   RankRecord* table = G().rec.rankTable.records;
   std::int32_t sum = 0;
   for (int k = 0; k < kRankEntries; ++k) table[k].check = RankCheckValue(table[k], k, sum);
-  WriteFileAtomic(kScorePath, table, sizeof(RankRecord) * kRankEntries);
+  const bool saved = WriteFileAtomic(kScorePath, table, sizeof(RankRecord) * kRankEntries);
+  G().rec.ranking.scoreNotSaved = saved ? 0 : 1;
+  return saved;
 }
 
 int RankingInput(int initialMode) {
@@ -305,6 +307,8 @@ void DrawRanking() {
     for (int cell = 0; cell <= kCellEnd; ++cell) DrawGridCell(cell, cell == s.gridCursor, s.lowerCase != 0);
   } else {
     Text(250, 20, "Ranking", 250, 250, 200, im.fontRankTitle);
+    // A list that could not be written is not shown as kept.
+    if (s.scoreNotSaved) Text(180, 55, "スコアを保存できませんでした", 250, 120, 120, im.fontRankSmall);
     for (int c = 0; c < kRankEntries; ++c) {
       const RankRecord& rec = r.rankTable.records[c];
       const bool highlight = s.justEntered && c == s.newRank;

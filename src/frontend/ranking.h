@@ -18,6 +18,9 @@ std::int32_t ClearScore(std::int32_t trophies, std::int32_t giveUps, std::int64_
 // Character of grid cell `cell` (0..38) in the current case.
 char GridCharacter(int cell, bool lowerCase);
 
-void SaveScoreFile();
+// Computes the check values and writes the score file. Returns false when
+// it could not be written: the table then lives in memory for this run
+// only, and the ranking list says so until a later write succeeds.
+bool SaveScoreFile();
 
 }  // namespace vsp

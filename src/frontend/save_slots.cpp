@@ -195,21 +195,53 @@ bool SlotSummaryInRange(const SlotSummary& s) {
 
 void LoadSlotSummaries() {
   SlotSummary read[kSaveSlots] = {};
-  if (ReadFilePrefix(kSummaryFilePath, read, sizeof(read)) != static_cast<std::int64_t>(sizeof(read))) return;
-  for (int i = 0; i < kSaveSlots; ++i) {
-    SlotSummary& s = read[i];
-    if (!SlotSummaryInRange(s) || SlotPlayTime(s) == 0) s = SlotSummary{};
+  ReadFilePrefix(kSummaryFilePath, read, sizeof(read));
+  for (int slot = 0; slot < kSaveSlots; ++slot) {
+    SlotSummary& entry = read[slot];
+    // The summary file is written after its slot, so a crash between the two
+    // leaves it describing the slot before; and it can be damaged on its
+    // own. Where there is a slot file, which its check value covers, the
+    // entry follows it.
+    SlotSummary fromSlot;
+    if (SummaryFromSlotFile(slot, &fromSlot) && std::memcmp(&entry, &fromSlot, sizeof(entry)) != 0) {
+      std::fprintf(stderr, "vesperine: the slot list entry of %s follows the slot file\n", SlotFilePath(slot));
+      entry = fromSlot;
+    }
+    if (!SlotSummaryInRange(entry) || SlotPlayTime(entry) == 0) entry = SlotSummary{};
   }
   std::memcpy(G().rec.slotList.summaries, read, sizeof(read));
+}
+
+SlotSummary SlotSummaryOf(const Character& hero, const StoryStateBlock& story, const Companion& fion) {
+  SlotSummary summary = {};
+  SetSlotPlayTime(summary, story.playTime);
+  CountItems(hero, summary);
+  summary.storey = plat::SaturatingInt(fion.z / 48.0f);
+  return summary;
+}
+
+bool SummaryFromSlotFile(int slot, SlotSummary* out) {
+  if (slot < 0 || slot >= kSaveSlots) return false;
+  const char* path = SlotFilePath(slot);
+  // Only the live player, story block and companion are needed; they lie in
+  // the first part of the file.
+  const SlotBlock& last = kSlotTable.blocks[SlotCompanionLive];
+  const std::int64_t needed = last.offset + last.size;
+  if (LocalFileSize(path) != kSlotFileSize || ReadFilePrefix(path, gSlotImage, needed) != needed) return false;
+  static Character hero;
+  static StoryStateBlock story;
+  static Companion fion;
+  std::memcpy(&hero, gSlotImage + kSlotTable.blocks[SlotPlayerLive].offset, sizeof(hero));
+  std::memcpy(&story, gSlotImage + kSlotTable.blocks[SlotStoryLive].offset, sizeof(story));
+  std::memcpy(&fion, gSlotImage + last.offset, sizeof(fion));
+  *out = SlotSummaryOf(hero, story, fion);
+  return true;
 }
 
 bool SaveSlot(int slot) {
   if (slot < 0 || slot >= kSaveSlots) return false;
   GameRecords& r = G().rec;
-  SlotSummary summary = {};
-  SetSlotPlayTime(summary, r.story.playTime);
-  CountItems(r.fighters[0], summary);
-  summary.storey = plat::SaturatingInt(r.companion.z / 48.0f);
+  const SlotSummary summary = SlotSummaryOf(r.fighters[0], r.story, r.companion);
 
   r.fighters[0].saveCheck = SaveCheckValue();
   for (const SlotBlock& b : kSlotTable.blocks) {
@@ -219,9 +251,11 @@ bool SaveSlot(int slot) {
   // is cut short leaves the previous save loadable.
   if (!WriteFileAtomic(SlotFilePath(slot), gSlotImage, kSlotFileSize)) return false;
 
+  // The slot is saved. Should the summary fail, the list shows the slot
+  // rightly in this run and the next start takes the entry from the slot
+  // file, but the write still failed and is reported as such.
   r.slotList.summaries[slot] = summary;
-  WriteFileAtomic(kSummaryFilePath, r.slotList.summaries, sizeof(r.slotList.summaries));
-  return true;
+  return WriteFileAtomic(kSummaryFilePath, r.slotList.summaries, sizeof(r.slotList.summaries));
 }
 
 LoadResult LoadSlot(int slot) {

@@ -22,17 +22,23 @@ const char* SlotFilePath(int slot);
 // The check value of the live and checkpoint state as it is in memory.
 std::int32_t SaveCheckValue();
 
-// Whether a summary read from the summary file can describe a slot the game
-// wrote: an empty entry (play time 0), or a play time the list can show
-// (below 100 hours), item counts that fit the 300 inventory entries, a
-// storey of the house and the unused field 0. LoadSlotSummaries shows an
-// entry that fails as "No Data".
+// Whether a slot list entry can describe a slot the game wrote: an empty entry (play time 0), or a play time the list
+// can show (below 100 hours), item counts that fit the 300 inventory entries, a storey of the house and the unused
+// field 0. LoadSlotSummaries shows an entry that fails as "No Data".
 bool SlotSummaryInRange(const SlotSummary& s);
 
 // Writes slot `slot` (0..3) and then the summary file. Returns false when
-// the slot file could not be written; the previous file and the summary
-// stay as they were.
+// either could not be written. When the slot file fails, the previous file
+// and the summary stay as they were; when only the summary fails, the slot
+// is saved and the next start takes its entry from the slot file.
 bool SaveSlot(int slot);
+
+// The slot list's entry for a story state: play time, trophies, memos and
+// Fion's storey.
+SlotSummary SlotSummaryOf(const Character& hero, const StoryStateBlock& story, const Companion& fion);
+// The entry that slot file `slot` gives (from its live records). Returns
+// false when there is no whole slot file.
+bool SummaryFromSlotFile(int slot, SlotSummary* out);
 
 enum class LoadResult {
   Refused,    // no file of the right size: nothing changed

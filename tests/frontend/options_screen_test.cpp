@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "../support/temp_dir.h"
 #include "frame/headless_driver.h"
@@ -130,6 +131,24 @@ TEST_F(OptionsScreenTest, SaveAndDefaultPressedAgainAndAgainHoldNoMorePictures) 
   EXPECT_EQ(plat::LoadImage(probe), firstImage + 1);
   EXPECT_EQ(plat::CreateFont(face, 20, 7, plat::FontAntialias), firstFont + 1);
   EXPECT_EQ(std::memcmp(&before, &G().rec.frontEndImages, sizeof(before)), 0) << "the same pictures and fonts";
+}
+
+TEST_F(OptionsScreenTest, ASaveThatCannotBeWrittenSoundsLikeARefusalAndKeepsTheFile) {
+  for (int i = 0; i < 4; ++i) Tap(208);  // Save
+  Tap(32);
+  const std::string before = test::ScratchDir::Read(kOptionsPath);
+  ASSERT_EQ(before.size(), sizeof(OptionBlock));
+  // A folder where the temporary file would go makes the next write fail.
+  std::filesystem::create_directories(std::string(kOptionsPath) + ".new/blocker");
+  const int decide = Plays(SeDecide);
+  const int cancel = Plays(SeCancel);
+  G().keyBindings[0][ActJump] = 14;
+  Tap(32);
+  EXPECT_EQ(test::ScratchDir::Read(kOptionsPath), before);
+  if (hasData_) {
+    EXPECT_EQ(Plays(SeDecide), decide);
+    EXPECT_EQ(Plays(SeCancel), cancel + 1);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "../support/headless.h"
@@ -10,7 +11,9 @@
 #include "frame/data_check.h"
 #include "frame/input.h"
 #include "frame/main_loop.h"
+#include "frame/sound_bank.h"
 #include "frame/stages.h"
+#include "frame/text.h"
 #include "platform/platform.h"
 
 namespace vsp {
@@ -154,6 +157,55 @@ TEST_F(RankingTest, EndSavesTheFileAndOneChangedByteFailsThatRecordAndEveryLater
   EXPECT_FALSE(plat::IsInitialised());  // the game ends
   EXPECT_TRUE(EndingOnDamagedFile());
   EXPECT_EQ(Table()[9].score, 2200);  // every record was still taken
+}
+
+TEST_F(RankingTest, AScoreFileThatCannotBeWrittenIsNotShownAsKept) {
+  // With the built pictures, fonts and sounds, the sound and the list can be
+  // checked too.
+  const bool hasData = test::ScratchDir::LinkBuiltData();
+  if (hasData) {
+    plat::Shutdown();
+    ASSERT_EQ(test::StartHeadless(true, true), 0);
+    LoadSoundBank();
+    LoadRankingAssets();
+  }
+  SetScores({3000, 2900, 2800, 2700, 2600, 2500, 2400, 2300, 2200, 2100});
+  RankingState& s = G().rec.ranking;
+  ClearWorth(2850);
+  Press(-1);
+  Press(ActDecide);
+  s.gridCursor = 41;  // END
+  std::filesystem::create_directories(std::string(kScorePath) + ".new/blocker");
+  const int opened = plat::SoundPlayCount(G().sounds[SeOpen]);
+  const int cancelled = plat::SoundPlayCount(G().sounds[SeCancel]);
+  Press(ActDecide);
+  EXPECT_EQ(s.rankMode, 2);
+  EXPECT_EQ(s.scoreNotSaved, 1);
+  EXPECT_FALSE(std::filesystem::exists(kScorePath));
+  EXPECT_EQ(Table()[2].score, 2850);  // kept in memory for this run only
+  if (hasData) {
+    EXPECT_EQ(plat::SoundPlayCount(G().sounds[SeOpen]), opened);
+    EXPECT_EQ(plat::SoundPlayCount(G().sounds[SeCancel]), cancelled + 1);
+  }
+  const auto listSaysNotSaved = [] {
+    plat::ClearScreen();
+    DrawRanking();
+    for (const auto& call : plat::headless::DrawLog()) {
+      if (call.kind == plat::headless::DrawCall::Text && call.text == Sjis("スコアを保存できませんでした")) return true;
+    }
+    return false;
+  };
+  if (hasData) {
+    EXPECT_TRUE(listSaysNotSaved());
+  }
+
+  // A later write that succeeds takes the notice away.
+  std::filesystem::remove_all(std::string(kScorePath) + ".new");
+  EXPECT_TRUE(SaveScoreFile());
+  EXPECT_EQ(s.scoreNotSaved, 0);
+  if (hasData) {
+    EXPECT_FALSE(listSaysNotSaved());
+  }
 }
 
 TEST_F(RankingTest, LeavingTheListFromTheTitle) {

@@ -328,6 +328,52 @@ TEST_F(SaveSlotsTest, AnInterruptedSaveLeavesThePreviousSaveLoadable) {
   EXPECT_EQ(G().rec.story.playTime, 3723456789LL);
 }
 
+// The summary file is written after its slot: a crash between the two, or a
+// damaged summary, leaves it describing something else. The list shows what
+// the slot file holds.
+TEST_F(SaveSlotsTest, TheSlotListShowsWhatTheSlotFilesHold) {
+  FillStory(3);
+  ASSERT_TRUE(SaveSlot(0));
+  const std::string summaryBefore = test::ScratchDir::Read(kSummaryFilePath);
+  G().rec.story.playTime = 7654321;
+  G().rec.fighters[0].inventory[0] = 205;
+  G().rec.companion.z = 2 * 48 + 10;
+  ASSERT_TRUE(SaveSlot(0));
+  const SlotSummary saved = G().rec.slotList.summaries[0];
+  std::string noise(sizeof(SlotSummary) * kSaveSlots, '\0');
+  std::uint32_t seed = 9;
+  FillBytes(noise.data(), noise.size(), seed);
+
+  const struct {
+    const char* name;
+    const std::string* bytes;  // null: no summary file
+  } cases[] = {{"the summary of the save before", &summaryBefore}, {"random bytes", &noise}, {"no summary", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.bytes) {
+      test::ScratchDir::Write(kSummaryFilePath, *c.bytes);
+    } else {
+      std::filesystem::remove(kSummaryFilePath);
+    }
+    StartSession();
+    EXPECT_EQ(std::memcmp(&G().rec.slotList.summaries[0], &saved, sizeof(saved)), 0);
+  }
+}
+
+// A summary that cannot be written fails the save as a whole, though the
+// slot itself is saved; the next start lists the slot as saved.
+TEST_F(SaveSlotsTest, ASummaryThatCannotBeWrittenFailsTheSaveButKeepsTheSlot) {
+  FillStory(8);
+  std::filesystem::create_directories(std::string(kSummaryFilePath) + ".new/blocker");
+  EXPECT_FALSE(SaveSlot(1));
+  EXPECT_EQ(SlotBytes(1).size(), kSlotFileSize);
+  const SlotSummary saved = G().rec.slotList.summaries[1];
+  EXPECT_EQ(SlotPlayTime(saved), 3723456789LL);
+  std::filesystem::remove_all(std::string(kSummaryFilePath) + ".new");
+  StartSession();
+  EXPECT_EQ(std::memcmp(&G().rec.slotList.summaries[1], &saved, sizeof(saved)), 0);
+}
+
 TEST_F(SaveSlotsTest, StoreyLabelsAgreeWithTheFloorLabels) {
   for (int level = 0; level < kMapLevels; ++level) {
     if (const char* floor = FloorLabel(level)) {
