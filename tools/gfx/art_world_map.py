@@ -435,6 +435,17 @@ def side_window(r):
     frame(im, (7, 2, 40, 41), S.GOLD)
     rect(im, (6, 41, 41, 43), S.WOOD_LIGHT)
     line(im, [(6, 43), (41, 43)], S.WOOD_DARK)
+    # moonlight through the panes: on the inner edge of the frame, the sill,
+    # and a pale fall of it on the wall below
+    moon = S.hexc("#b8c8f0")
+    line(im, [(9, 39), (38, 39)], moon)
+    line(im, [(9, 4), (9, 39)], shade(moon, 0.8))
+    line(im, [(10, 15), (37, 15)], shade(moon, 0.7))
+    line(im, [(7, 41), (40, 41)], moon)
+    glow = Image.new("RGBA", (48, 48), TRANSPARENT)
+    for y in range(44, 48):
+        line(glow, [(9 - (y - 44), y), (38 + (y - 44), y)], S.with_alpha(moon, 70 - 14 * (y - 44)))
+    im = Image.alpha_composite(im, glow)
     # a faint reflection in the glass, clear of the star
     a = Image.new("RGBA", (48, 48), TRANSPARENT)
     line(a, [(12, 11), (15, 6)], S.with_alpha(S.WHITE, 90))
