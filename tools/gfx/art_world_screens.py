@@ -218,7 +218,7 @@ def plain_night():
 # laid out so that those panes hold sky, with the mullions and transoms
 # behind the hall windows' frames, and a falling star in each of them.
 SKY_BAND = 91                      # the skylight runs along the top, y 0..91
-GLASS_TOP, GLASS_BOTTOM = 122, 286  # the tall windows' glass
+GLASS_TOP, GLASS_BOTTOM = 134, 286  # the tall windows' glass
 # tall windows: x range of the glass and the left edges of their mullions
 WINDOWS = [((0, 250), (14, 62, 110, 158, 206)), ((266, 346), (304,)), ((362, 440), (399,)),
            ((452, 539), (494,)), ((556, 639), (596,))]
@@ -374,6 +374,17 @@ def side_backdrop():
     sky_img = np.array(night_through_glass())
     a[glass] = sky_img[glass]
     img = Image.fromarray(a, "RGBA")
+    # the skylight's glazing bars, and a faint sheen on the window glass
+    bars = canvas(W, H)
+    for x in range(40, W, 120):
+        line(bars, [(x, 0), (x, SKY_BAND)], S.with_alpha(S.hexc("#2a3050"), 200))
+    line(bars, [(0, 58), (W - 1, 58)], S.with_alpha(S.hexc("#2a3050"), 200))
+    for x0 in range(-40, W, 150):
+        poly(bars, [(x0, GLASS_BOTTOM), (x0 + 14, GLASS_BOTTOM), (x0 + 134, GLASS_TOP), (x0 + 120, GLASS_TOP)],
+             S.with_alpha(S.MOON, 14))
+    sheen = np.array(bars)
+    sheen[~glass] = 0
+    img.alpha_composite(Image.fromarray(sheen, "RGBA"))
     # moonlight falling in through the windows onto the wainscot
     light = canvas(W, H)
     for (x0, x1), mullions in WINDOWS:
