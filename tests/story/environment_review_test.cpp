@@ -97,7 +97,7 @@ class EnvironmentReviewTest : public ::testing::Test {
 };
 
 TEST_F(EnvironmentReviewTest, RoomsStairsAndObjectsOfTheHouse) {
-  Shoot("hall_1F", {31, 29, 8});
+  Shoot("hall_1F", {31, 28, 8});
   Shoot("hall_1F_side", {31, 27, 8}, 1);
   Shoot("hall_1F_side_east", {27, 30, 8}, 2, FacingRight);
   Shoot("fire_room_a", {8, 31, 8});
