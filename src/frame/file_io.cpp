@@ -16,8 +16,7 @@ namespace vsp {
 namespace {
 
 void MakeParentFolders(const std::string& path) {
-  for (std::size_t pos = path.find('/', 1); pos != std::string::npos;
-       pos = path.find('/', pos + 1)) {
+  for (std::size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
     const std::string dir = path.substr(0, pos);
     if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return;
   }
@@ -56,7 +55,7 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 bool WriteFileAtomic(const char* path, const void* data, std::size_t size) {
   const std::string target(path);
   MakeParentFolders(target);
-  const std::string temp = target + kTempSuffix;
+  const std::string temp = TempFilePath(path);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Failed(target, errno);
   const bool written = WriteAll(fd, data, size) && ::fsync(fd) == 0;
@@ -77,6 +76,8 @@ bool WriteFileAtomic(const char* path, const void* data, std::size_t size) {
   }
   return true;
 }
+
+std::string TempFilePath(const char* path) { return std::string(path) + kTempSuffix; }
 
 void PrepareFileWrites() {
   std::signal(SIGXFSZ, SIG_IGN);

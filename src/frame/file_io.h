@@ -16,6 +16,9 @@ namespace vsp {
 // saying on standard error which file failed and why) when any step fails.
 bool WriteFileAtomic(const char* path, const void* data, std::size_t size);
 
+// The temporary file a write of `path` goes through ("<path>.new").
+std::string TempFilePath(const char* path);
+
 // Made once at start-up, before the game writes anything: a write beyond a
 // file-size limit (ulimit -f) fails with an error instead of killing the
 // game with SIGXFSZ, and the temporary files of writes cut short by a crash

@@ -1,4 +1,3 @@
-#include "../support/headless.h"
 #include "frame/options.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "../support/headless.h"
 #include "../support/temp_dir.h"
+#include "frame/file_io.h"
 #include "frame/input.h"
 #include "frame/main_loop.h"
 #include "platform/platform.h"
@@ -54,9 +55,9 @@ TEST_F(OptionsTest, RoundTripKeepsEachActionDespiteTheFileGroupOrder) {
   const std::string bytes = test::ScratchDir::Read(kOptionsPath);
   ASSERT_EQ(bytes.size(), 236u);
   EXPECT_EQ(IntAt(bytes, 4), 30);
-  EXPECT_EQ(IntAt(bytes, 12 + 16 * 4 + 4 * 2), 15);   // group 4 = decide, pad 2
-  EXPECT_EQ(IntAt(bytes, 12 + 16 * 6 + 4 * 0), 14);   // group 6 = jump, pad 0
-  EXPECT_EQ(IntAt(bytes, 12 + 16 * 10 + 4 * 3), 0);   // group 10 = reload, pad 3
+  EXPECT_EQ(IntAt(bytes, 12 + 16 * 4 + 4 * 2), 15);  // group 4 = decide, pad 2
+  EXPECT_EQ(IntAt(bytes, 12 + 16 * 6 + 4 * 0), 14);  // group 6 = jump, pad 0
+  EXPECT_EQ(IntAt(bytes, 12 + 16 * 10 + 4 * 3), 0);  // group 10 = reload, pad 3
 
   ResetGameState();
   InitFrameDefaults();
@@ -101,7 +102,7 @@ TEST_F(OptionsTest, FailedWriteLeavesThePreviousFile) {
   ASSERT_TRUE(WriteOptions());
   const std::string before = test::ScratchDir::Read(kOptionsPath);
   // A folder where the temporary file would go makes the write fail.
-  std::filesystem::create_directories(std::string(kOptionsPath) + ".new/blocker");
+  std::filesystem::create_directories(TempFilePath(kOptionsPath) + "/blocker");
   G().options.bgmVolumeSetting = 10;
   EXPECT_FALSE(WriteOptions());
   EXPECT_EQ(test::ScratchDir::Read(kOptionsPath), before);

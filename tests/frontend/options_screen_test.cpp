@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "../support/temp_dir.h"
+#include "frame/file_io.h"
 #include "frame/headless_driver.h"
 #include "frame/input.h"
 #include "frame/options.h"
@@ -139,7 +140,7 @@ TEST_F(OptionsScreenTest, ASaveThatCannotBeWrittenSoundsLikeARefusalAndKeepsTheF
   const std::string before = test::ScratchDir::Read(kOptionsPath);
   ASSERT_EQ(before.size(), sizeof(OptionBlock));
   // A folder where the temporary file would go makes the next write fail.
-  std::filesystem::create_directories(std::string(kOptionsPath) + ".new/blocker");
+  std::filesystem::create_directories(TempFilePath(kOptionsPath) + "/blocker");
   const int decide = Plays(SeDecide);
   const int cancel = Plays(SeCancel);
   G().keyBindings[0][ActJump] = 14;

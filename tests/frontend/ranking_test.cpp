@@ -9,6 +9,7 @@
 #include "../support/headless.h"
 #include "../support/temp_dir.h"
 #include "frame/data_check.h"
+#include "frame/file_io.h"
 #include "frame/input.h"
 #include "frame/main_loop.h"
 #include "frame/sound_bank.h"
@@ -175,7 +176,7 @@ TEST_F(RankingTest, AScoreFileThatCannotBeWrittenIsNotShownAsKept) {
   Press(-1);
   Press(ActDecide);
   s.gridCursor = 41;  // END
-  std::filesystem::create_directories(std::string(kScorePath) + ".new/blocker");
+  std::filesystem::create_directories(TempFilePath(kScorePath) + "/blocker");
   const int opened = plat::SoundPlayCount(G().sounds[SeOpen]);
   const int cancelled = plat::SoundPlayCount(G().sounds[SeCancel]);
   Press(ActDecide);
@@ -200,7 +201,7 @@ TEST_F(RankingTest, AScoreFileThatCannotBeWrittenIsNotShownAsKept) {
   }
 
   // A later write that succeeds takes the notice away.
-  std::filesystem::remove_all(std::string(kScorePath) + ".new");
+  std::filesystem::remove_all(TempFilePath(kScorePath));
   EXPECT_TRUE(SaveScoreFile());
   EXPECT_EQ(s.scoreNotSaved, 0);
   if (hasData) {

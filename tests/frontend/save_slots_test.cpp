@@ -308,11 +308,11 @@ TEST_F(SaveSlotsTest, AnInterruptedSaveLeavesThePreviousSaveLoadable) {
   const SlotSummary shownBefore = G().rec.slotList.summaries[0];
 
   // Killed after the new file was written, before it replaced the old one.
-  test::ScratchDir::Write(std::string(SlotFilePath(0)) + ".new", before.substr(0, 4096) + "partial");
+  test::ScratchDir::Write(TempFilePath(SlotFilePath(0)), before.substr(0, 4096) + "partial");
   // The next save cannot write its new file at all (the name is taken by a
   // folder): nothing changes, on disk or in the list.
-  std::filesystem::remove(std::string(SlotFilePath(0)) + ".new");
-  std::filesystem::create_directory(std::string(SlotFilePath(0)) + ".new");
+  std::filesystem::remove(TempFilePath(SlotFilePath(0)));
+  std::filesystem::create_directory(TempFilePath(SlotFilePath(0)));
   G().rec.story.playTime = 999;
   G().rec.fighters[0].inventory[0] = 301;
   EXPECT_FALSE(SaveSlot(0));
@@ -320,9 +320,10 @@ TEST_F(SaveSlotsTest, AnInterruptedSaveLeavesThePreviousSaveLoadable) {
   EXPECT_EQ(test::ScratchDir::Read(kSummaryFilePath), summaryBefore);
   EXPECT_EQ(std::memcmp(&G().rec.slotList.summaries[0], &shownBefore, sizeof(shownBefore)), 0);
 
-  std::filesystem::remove(std::string(SlotFilePath(0)) + ".new");
-  test::ScratchDir::Write(std::string(SlotFilePath(0)) + ".new", "leftover of a killed save");
+  std::filesystem::remove(TempFilePath(SlotFilePath(0)));
+  test::ScratchDir::Write(TempFilePath(SlotFilePath(0)), "leftover of a killed save");
   StartSession();
+  EXPECT_FALSE(std::filesystem::exists(TempFilePath(SlotFilePath(0)))) << "start-up removes the leftover";
   ASSERT_EQ(LoadSlot(0), LoadResult::Loaded);
   EXPECT_EQ(G().rec.fighters[0].inventory[0], 300);
   EXPECT_EQ(G().rec.story.playTime, 3723456789LL);
@@ -364,12 +365,12 @@ TEST_F(SaveSlotsTest, TheSlotListShowsWhatTheSlotFilesHold) {
 // slot itself is saved; the next start lists the slot as saved.
 TEST_F(SaveSlotsTest, ASummaryThatCannotBeWrittenFailsTheSaveButKeepsTheSlot) {
   FillStory(8);
-  std::filesystem::create_directories(std::string(kSummaryFilePath) + ".new/blocker");
+  std::filesystem::create_directories(TempFilePath(kSummaryFilePath) + "/blocker");
   EXPECT_FALSE(SaveSlot(1));
   EXPECT_EQ(SlotBytes(1).size(), kSlotFileSize);
   const SlotSummary saved = G().rec.slotList.summaries[1];
   EXPECT_EQ(SlotPlayTime(saved), 3723456789LL);
-  std::filesystem::remove_all(std::string(kSummaryFilePath) + ".new");
+  std::filesystem::remove_all(TempFilePath(kSummaryFilePath));
   StartSession();
   EXPECT_EQ(std::memcmp(&G().rec.slotList.summaries[1], &saved, sizeof(saved)), 0);
 }

@@ -61,6 +61,10 @@ TEST_F(TitleScreens, LoadingMenusOptionsKeyConfigAndRanking) {
   Tap(32);  // Score: the ranking list
   EXPECT_EQ(G().rec.ranking.rankMode, 2);
   Shot("ranking-from-title");
+  G().rec.ranking.scoreNotSaved = 1;  // the last write of the score file failed
+  session_->Step();
+  Shot("ranking-score-not-saved");
+  G().rec.ranking.scoreNotSaved = 0;
   Tap(30);  // back to the menu
   EXPECT_EQ(G().rec.title.menuState, 0);
   Tap(208);

@@ -4,6 +4,7 @@
 #   PROGRAM   the program; ARGS its arguments (a ;-list)
 #   WORK      its working folder, emptied first
 #   DATA      optional: a built data folder whose sub-folders are linked into WORK/data
+#   OMIT      optional: a file under DATA left out (its top sub-folder is copied, not linked)
 #   DAMAGE    optional: a file under WORK written with bytes that fail its check
 #   UNSET     optional: environment variables removed for the run (a ;-list)
 #   EXPECT    regular expressions that standard error must match (a ;-list)
@@ -16,9 +17,13 @@ file(MAKE_DIRECTORY ${WORK})
 if(DATA)
   file(GLOB subs LIST_DIRECTORIES true ${DATA}/*)
   file(MAKE_DIRECTORY ${WORK}/data)
+  string(REGEX MATCH "^[^/]+" omitted "${OMIT}")
   foreach(sub ${subs})
     get_filename_component(name ${sub} NAME)
-    if(NOT name STREQUAL "save" AND NOT name STREQUAL "option")
+    if(name STREQUAL omitted)
+      file(COPY ${sub} DESTINATION ${WORK}/data)
+      file(REMOVE ${WORK}/data/${OMIT})
+    elseif(NOT name STREQUAL "save" AND NOT name STREQUAL "option")
       file(CREATE_LINK ${sub} ${WORK}/data/${name} SYMBOLIC)
     endif()
   endforeach()
