@@ -79,8 +79,8 @@ PressAction PressActionAt(int row, int code, int column, int level) {
   if (KeyItemOf(code) != 0) return PressAction::KeyItem;
   if (code == 131 || code == 132) return HoldsSpiritKey() ? PressAction::GhostWall : PressAction::None;
   const int above = MapCode(column, row, level - 1);
-  const bool talkable = code == 122 || (code == 404 && above == 111) ||
-                        (code >= 137 && code <= 145 && above <= 145) || IsTalkObjectCode(code);
+  const bool talkable = code == 122 || (code == 404 && above == 111) || (code >= 137 && code <= 145 && above <= 145) ||
+                        IsTalkObjectCode(code);
   return talkable ? PressAction::Talk : PressAction::None;
 }
 
@@ -119,8 +119,10 @@ void ForEachFrontObject(int column, int row, int level, Visit visit) {
   if (offer(column + dx, row + dy)) return;
   if (!p.sideView) return;
   // The object may stand beside the front cell in depth.
-  if (p.sideAxis == 1) offer(column + dx, row - 1);
-  else if (p.sideAxis == 2) offer(column + 1, row + dy);
+  if (p.sideAxis == 1)
+    offer(column + dx, row - 1);
+  else if (p.sideAxis == 2)
+    offer(column + 1, row + dy);
 }
 
 void PutInInventory(int item) {

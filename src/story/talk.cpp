@@ -38,7 +38,6 @@ bool EndsText(Lines lines, int i) {
 
 int LineLength(const char* line) { return static_cast<int>(strnlen(line, kLineLimit)); }
 
-
 // The page an NPC shows now: its chapter is the player's, its page the
 // number of visits.
 Lines NpcPage(NpcRecord& n) {
@@ -403,7 +402,6 @@ bool ContinueTalk(int player, int decide) {
   if (dx * dx + dy * dy + dz * dz > kTalkReach2) {
     // Walking away drops the talk; the same page shows next time.
     DropTalk(npc, object);
-    p.talking = 0;
     return false;
   }
   if (decide != 1) return false;

@@ -589,7 +589,6 @@ TEST_F(EventTest, LetitiasStanceIsDrawnInStepFourteenOnly) {
   EXPECT_EQ(steps, std::set<int>{14});
 }
 
-
 // ---------------------------------------------------------------------------
 // Pictures of every event for a person to look at, written to
 // <build>/review/events/, taken from the real game loop with the shipped
