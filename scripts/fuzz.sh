@@ -40,10 +40,17 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 bash scripts/install-deps.sh
 
-cmake --preset fuzz >/dev/null
+# The fuzz build reads the data the release build generates.
+cmake --preset release >/dev/null
+nice -n 19 cmake --build --preset release --target content
+cmake --preset fuzz -DVSP_BUILD_CONTENT=OFF -DVSP_FUZZ_DATA_DIR="$PWD/build/release/data" >/dev/null
 nice -n 19 cmake --build --preset fuzz
+# The harnesses write their input files into a scratch folder: in memory
+# when there is a tmpfs for it.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
-out=build/fuzz
+# Absolute paths: the harnesses work in scratch folders of their own.
+out=$PWD/build/fuzz
 bin=$out/tests/fuzz
 rm -rf "$out/seeds"
 "$bin/vsp-fuzz-seeds" "$out/seeds" >/dev/null
@@ -61,6 +68,9 @@ for h in "${harnesses[@]}"; do
   log=$out/fuzz-$h.log
   runs=()
   [ -n "${FUZZ_RUNS:-}" ] && runs=(-runs="$FUZZ_RUNS")
+  # A map layer's loader reads its whole grid whatever the input; the first
+  # levels of a layer are enough to reach every code it acts on.
+  [ "$h" = map_layers ] && runs+=(-max_len=4096)
   start=$(date +%s)
   set +e
   nice -n 19 "$bin/fuzz_$h" -max_total_time="$seconds" "${runs[@]}" -timeout=30 -rss_limit_mb=2560 \

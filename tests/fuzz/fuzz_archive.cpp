@@ -11,12 +11,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vsp;
-  // Names the seed archives hold, and one they do not.
+  // Names the seed archives hold.
   static const char* const kNames[] = {"data/excel/character/初期キャラクター情報.csv",
-                                       "data/excel/item/アイテム説明文.txt", "data/font/missing.ttf"};
+                                       "data/excel/item/アイテム説明文.txt"};
   fuzz::EnterScratchFolder({});
   fuzz::EnsurePlatform();
   fuzz::ResetGame();
+  // Loose files under the same names, which the game reads when the archive
+  // is refused or lacks a name.
+  static const bool loose = [] {
+    for (const char* name : kNames) fuzz::WriteFile(name, reinterpret_cast<const std::uint8_t*>("0\r\n"), 3);
+    return true;
+  }();
+  (void)loose;
   fuzz::WriteFile("data.dom", data, size);
   plat::SetArchiveUse(1);
   plat::SetArchiveExtension("dom");

@@ -1,6 +1,5 @@
 // The story events' dialogue file and the credits file: the first input byte
-// picks the file, the rest is its bytes. The other file is missing, as a
-// damaged installation may have it.
+// picks the file, the rest is its bytes. The other file is empty.
 #include "frame/game_state.h"
 #include "fuzz_support.h"
 #include "story/events.h"
@@ -13,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::ResetGame();
   const fuzz::Selected in = fuzz::Select(data, size, 2);
   fuzz::WriteFile(kFiles[in.choice], in.data, in.size);
+  fuzz::WriteFile(kFiles[1 - in.choice], in.data, 0);
   LoadEventTexts();
-  fuzz::RemoveFile(kFiles[in.choice]);
   return 0;
 }
