@@ -25,7 +25,12 @@ float Dist2(float ax, float ay, float az, float bx, float by, float bz) {
   return dx * dx + dy * dy + dz * dz;
 }
 
-float Reach2(int reach) { return static_cast<float>(reach) * static_cast<float>(reach); }
+// The square of the sum of two radii, summed as floats: radii come from
+// saved records, and an int sum of two large ones would overflow.
+float Reach2(int a, int b) {
+  const float reach = static_cast<float>(a) + static_cast<float>(b);
+  return reach * reach;
+}
 
 // The picture sheet of a shot kind, or nullptr for kinds that are not drawn.
 const ImageHandle* SheetOf(int kind) {
@@ -151,13 +156,13 @@ int MoveBullet(int, int owner, int kindIndex, int i) {
 
   Character& player = G().rec.fighters[owner];
   if (!player.transparent &&
-      Dist2(b->x, b->y, b->z, player.x, player.y, player.z) <= Reach2(b->radius + 23)) {
+      Dist2(b->x, b->y, b->z, player.x, player.y, player.z) <= Reach2(b->radius, 23)) {
     ApplyDamage(5000, 1, 0);
     return 1;
   }
 
   Companion& fion = G().rec.companion;
-  if (Dist2(b->x, b->y, b->z, fion.x, fion.y, fion.z) <= Reach2(b->radius + 23)) {
+  if (Dist2(b->x, b->y, b->z, fion.x, fion.y, fion.z) <= Reach2(b->radius, 23)) {
     fion.deathTimer = 64;
     // The view follows the player: she is moved to him so his death shows.
     player.x = fion.x;
@@ -169,7 +174,7 @@ int MoveBullet(int, int owner, int kindIndex, int i) {
   bool reachedMob = false;
   for (Mob& m : G().rec.mobs) {
     if (m.kind == 0) continue;
-    if (Dist2(b->x, b->y, b->z, m.x, m.y, m.z) <= Reach2(b->radius + m.bodyRadius)) {
+    if (Dist2(b->x, b->y, b->z, m.x, m.y, m.z) <= Reach2(b->radius, m.bodyRadius)) {
       m.vanishTimer = 64;
       reachedMob = true;
     }

@@ -138,7 +138,7 @@ bool Separate(int slot) {
     if (i == slot) continue;
     Mob& o = r.mobs[i];
     if (o.kind == 0 || StoreyOf(o.z) != storey) continue;
-    const float reach = static_cast<float>(m.bodyRadius + o.bodyRadius);
+    const float reach = static_cast<float>(m.bodyRadius) + static_cast<float>(o.bodyRadius);
     const float d2 = Dist2(m.x, m.y, o.x, o.y);
     if (!(d2 < reach * reach)) continue;
     const float d = std::sqrt(d2);
