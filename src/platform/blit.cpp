@@ -10,6 +10,8 @@
 //  - Blend: the generic blitter with blending (used for any modulation, and
 //    for every scaled picture): modulate as above, then the colour times the
 //    alpha / 255, then d = s + (255 - a) * d / 255 for colour and alpha.
+//  - Over: the last step of Blend alone, for pictures prepared with the
+//    steps before it.
 // Every division is a truncating division by 255. The vector loops compute
 // it as (x + 1 + (x >> 8)) >> 8, which equals x / 255 for every x up to
 // 255 * 255 (the largest product here).
@@ -45,7 +47,7 @@ u32 ModulatePixel(const PixelMix& m, u32 s) {
   return a << 24 | r << 16 | g << 8 | b;
 }
 
-u32 BlendPixel(const PixelMix& m, u32 s, u32 d) {
+u32 Premultiplied(const PixelMix& m, u32 s) {
   u32 r = Channel(s, 16) * m.r / 255, g = Channel(s, 8) * m.g / 255, b = Channel(s, 0) * m.b / 255;
   const u32 a = Channel(s, 24) * m.a / 255;
   if (a < 255) {
@@ -53,6 +55,19 @@ u32 BlendPixel(const PixelMix& m, u32 s, u32 d) {
     g = g * a / 255;
     b = b * a / 255;
   }
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+u32 OverPixel(u32 s, u32 d) {
+  const u32 ia = 255 - Channel(s, 24);
+  u32 out = 0;
+  for (int shift = 0; shift < 32; shift += 8) out |= (Channel(s, shift) + ia * Channel(d, shift) / 255) << shift;
+  return out;
+}
+
+u32 BlendPixel(const PixelMix& m, u32 s, u32 d) {
+  const u32 p = Premultiplied(m, s);
+  const u32 r = Channel(p, 16), g = Channel(p, 8), b = Channel(p, 0), a = Channel(p, 24);
   const u32 ia = 255 - a;
   const u32 dr = r + ia * Channel(d, 16) / 255, dg = g + ia * Channel(d, 8) / 255, db = b + ia * Channel(d, 0) / 255;
   const u32 da = a + ia * Channel(d, 24) / 255;
@@ -72,6 +87,9 @@ void MixRowPlain(const PixelMix& m, const u32* src, u32* dst, int w) {
       break;
     case PixelRule::Blend:
       for (int i = 0; i < w; ++i) dst[i] = BlendPixel(m, src[i], dst[i]);
+      break;
+    case PixelRule::Over:
+      for (int i = 0; i < w; ++i) dst[i] = OverPixel(src[i], dst[i]);
       break;
   }
 }
@@ -100,6 +118,11 @@ inline __m128i PixelAlphaHalf(const Sse2Consts& k, __m128i s, __m128i d) {
   const __m128i q = _mm_or_si128(a, k.alphaLane);
   const __m128i ia = _mm_xor_si128(a, k.ff);
   return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, q), 8), _mm_srli_epi16(_mm_mullo_epi16(d, ia), 8));
+}
+
+inline __m128i OverHalf(const Sse2Consts& k, __m128i s, __m128i d) {
+  const __m128i ia = _mm_xor_si128(AlphaEverywhere(s), k.ff);
+  return _mm_add_epi16(s, Div255(_mm_mullo_epi16(d, ia)));
 }
 
 inline __m128i BlendHalf(const Sse2Consts& k, __m128i mod, __m128i s, __m128i d) {
@@ -131,6 +154,8 @@ void MixRowSse2(const PixelMix& m, const u32* src, u32* dst, int w) {
       out = _mm_or_si128(_mm_andnot_si128(solid, out), _mm_and_si128(solid, s));
     } else if (m.rule == PixelRule::Modulate) {
       out = _mm_packus_epi16(Div255(_mm_mullo_epi16(sl, mod)), Div255(_mm_mullo_epi16(sh, mod)));
+    } else if (m.rule == PixelRule::Over) {
+      out = _mm_packus_epi16(OverHalf(k, sl, dl), OverHalf(k, sh, dh));
     } else {
       out = _mm_packus_epi16(BlendHalf(k, mod, sl, dl), BlendHalf(k, mod, sh, dh));
     }
@@ -163,6 +188,11 @@ VSP_AVX2 inline __m256i PixelAlphaHalfX(const Avx2Consts& k, __m256i s, __m256i 
   const __m256i ia = _mm256_xor_si256(a, k.ff);
   return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s, q), 8),
                           _mm256_srli_epi16(_mm256_mullo_epi16(d, ia), 8));
+}
+
+VSP_AVX2 inline __m256i OverHalfX(const Avx2Consts& k, __m256i s, __m256i d) {
+  const __m256i ia = _mm256_xor_si256(AlphaEverywhereX(s), k.ff);
+  return _mm256_add_epi16(s, Div255x(_mm256_mullo_epi16(d, ia)));
 }
 
 VSP_AVX2 inline __m256i BlendHalfX(const Avx2Consts& k, __m256i mod, __m256i s, __m256i d) {
@@ -199,6 +229,8 @@ VSP_AVX2 void MixRowAvx2(const PixelMix& m, const u32* src, u32* dst, int w) {
       out = _mm256_blendv_epi8(out, s, solid);
     } else if (m.rule == PixelRule::Modulate) {
       out = _mm256_packus_epi16(Div255x(_mm256_mullo_epi16(sl, mod)), Div255x(_mm256_mullo_epi16(sh, mod)));
+    } else if (m.rule == PixelRule::Over) {
+      out = _mm256_packus_epi16(OverHalfX(k, sl, dl), OverHalfX(k, sh, dh));
     } else {
       out = _mm256_packus_epi16(BlendHalfX(k, mod, sl, dl), BlendHalfX(k, mod, sh, dh));
     }
@@ -223,9 +255,13 @@ std::uint32_t MixPixel(const PixelMix& mix, std::uint32_t src, std::uint32_t dst
       return ModulatePixel(mix, src);
     case PixelRule::Blend:
       return BlendPixel(mix, src, dst);
+    case PixelRule::Over:
+      return OverPixel(src, dst);
   }
   return dst;
 }
+
+std::uint32_t PremultipliedPixel(const PixelMix& mix, std::uint32_t src) { return Premultiplied(mix, src); }
 
 int BestMixLevel() {
   static const int best = DetectLevel();

@@ -16,6 +16,7 @@ enum class PixelRule : std::uint8_t {
   PixelAlpha,  // per-pixel alpha, no modulation, unscaled (SDL's pixel-alpha blitter)
   Modulate,    // colour and alpha modulation, without blending
   Blend,       // colour and alpha modulation, then blending (SDL's generic blitter)
+  Over,        // the generic blitter's blend of a picture already modulated and multiplied by its alpha
 };
 
 // A rule with its modulation: r, g, b multiply the colour and a the alpha
@@ -27,6 +28,10 @@ struct PixelMix {
 
 // One pixel by the rule (the plain arithmetic every loop reproduces).
 std::uint32_t MixPixel(const PixelMix& mix, std::uint32_t src, std::uint32_t dst);
+// The pixel that the Over rule takes for a picture's pixel drawn by the
+// Blend rule of `mix`: modulated, its colour multiplied by its alpha. Over
+// of the result gives exactly Blend of the pixel.
+std::uint32_t PremultipliedPixel(const PixelMix& mix, std::uint32_t src);
 
 // Rows of w pixels: src and dst advance by their pitch in pixels.
 void MixRows(const PixelMix& mix, const std::uint32_t* src, int srcPitch, std::uint32_t* dst, int dstPitch, int w,

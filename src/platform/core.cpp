@@ -246,6 +246,7 @@ void ResetSessionState() {
   st.filter = FilterNearest;
   st.clipOn = false;
   st.drawCovered = false;
+  st.clearPending = false;
   st.scriptedKeys.fill(0);
   st.pendingHotKeys.clear();
   st.windowModeToggled = false;
@@ -479,6 +480,13 @@ int ClearScreen() {
   auto& st = S();
   if (!detail::Drawable()) return -1;
   st.drawLog.clear();
+  // Our own drawing clears when the screen is first drawn to, and not at
+  // all when the first picture covers all of it.
+  if (detail::OwnDrawing()) {
+    st.clearPending = true;
+    return 0;
+  }
+  st.clearPending = false;
   SDL_RenderSetClipRect(st.renderer, nullptr);
   SDL_SetRenderDrawColor(st.renderer, 0, 0, 0, 255);
   SDL_RenderClear(st.renderer);
@@ -544,6 +552,7 @@ int ReadScreenPixels(std::vector<std::uint8_t>& rgba) {
   auto& st = S();
   if (!detail::Drawable()) return -1;
   rgba.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4, 0);
+  detail::FlushClear();
   if (st.backTarget) SDL_SetRenderTarget(st.renderer, st.backTarget);
   SDL_RenderSetClipRect(st.renderer, nullptr);
   const int rc = SDL_RenderReadPixels(st.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), kScreenWidth * 4);

@@ -65,6 +65,7 @@ void RecordDraw(headless::DrawCall call) {
 void ReleasePrepared() {
   auto& st = S();
   st.prepared.clear();
+  st.preparedOnce.clear();
   st.preparedBytes = 0;
 }
 
@@ -82,6 +83,34 @@ bool OwnDrawing() {
   const auto& st = S();
   return st.shortcuts && st.backSurface != nullptr;
 }
+
+void FlushClear() {
+  auto& st = S();
+  if (!st.clearPending || !st.backSurface) return;
+  st.clearPending = false;
+  // What SDL's clear writes: opaque black.
+  for (int y = 0; y < st.backSurface->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(st.backSurface->pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * st.backSurface->pitch);
+    std::fill(row, row + st.backSurface->w, 0xFF000000u);
+  }
+}
+
+namespace {
+
+// Whether an opaque picture at full opacity drawn into dst replaces every
+// pixel of the screen (so a clear before it changes nothing).
+bool CoversScreen(bool opaque, const SDL_Rect& dst) {
+  const auto& st = S();
+  const bool fullOpacity = st.blendMode != BlendAlpha || st.blendParam == 255;
+  const SDL_Rect screen{0, 0, st.backSurface->w, st.backSurface->h};
+  SDL_Rect clip = screen;
+  if (st.clipOn && !SDL_IntersectRect(&st.clip, &screen, &clip)) return false;
+  return opaque && fullOpacity && clip.w == screen.w && clip.h == screen.h && dst.x <= 0 && dst.y <= 0 &&
+         dst.x + dst.w >= screen.w && dst.y + dst.h >= screen.h;
+}
+
+}  // namespace
 
 int SdlMixRows(const PixelMix& mix, const std::uint32_t* src, int srcW, int srcH, std::uint32_t* dst, int dstW,
                int dstH) {
@@ -112,15 +141,23 @@ bool Inside(const SDL_Rect& r, const SDL_Rect& area) {
   return r.x >= area.x && r.y >= area.y && r.x + r.w <= area.x + area.w && r.y + r.h <= area.y + area.h;
 }
 
+// How a prepared copy is modulated in advance: nothing, the steps of the
+// Modulate rule, or the steps of the Blend rule before its last (the copy is
+// then drawn by Copy or Over).
+std::uint64_t LookOf(const PixelMix& mix) {
+  return static_cast<std::uint64_t>(mix.rule) | static_cast<std::uint64_t>(mix.r) << 8 |
+         static_cast<std::uint64_t>(mix.g) << 16 | static_cast<std::uint64_t>(mix.b) << 24 |
+         static_cast<std::uint64_t>(mix.a) << 32;
+}
+
 // The source rectangle as the software renderer has it in hand before it
 // blends: scaled to w x h (nearest samples at (i + 1/2) steps of 16.16
-// fixed point, bilinear by SDL's own stretch), and for an opaque picture
-// drawn darker, with the brightness multiplied in as SDL's modulation does
-// it (tint 0xRRGGBB; 0xFFFFFF for none). Pictures with a number are kept.
+// fixed point, bilinear by SDL's own stretch), and modulated in advance by
+// `look`. Pictures with a number are kept.
 const Uint32* PreparedPixels(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, int w, int h,
-                             bool linear, Uint32 tint, int picture, std::vector<Uint32>& scratch) {
+                             bool linear, const PixelMix& look, int picture, std::vector<Uint32>& scratch) {
   auto& st = S();
-  const PreparedKey key{picture, src.x, src.y, src.w, src.h, w, h, linear, tint};
+  const PreparedKey key{picture, src.x, src.y, src.w, src.h, w, h, linear, LookOf(look)};
   if (picture >= 0) {
     if (auto it = st.prepared.find(key); it != st.prepared.end()) return it->second.data();
   }
@@ -149,10 +186,13 @@ const Uint32* PreparedPixels(const Uint32* pixels, int pitch, int height, const 
       for (int x = 0; x < w; ++x, posx += incx) to[x] = row[posx >> 16];
     }
   }
-  if (tint != 0xFFFFFFu) {
-    const PixelMix darken{PixelRule::Modulate, static_cast<std::uint8_t>(tint >> 16),
-                          static_cast<std::uint8_t>(tint >> 8), static_cast<std::uint8_t>(tint), 255};
-    MixRows(darken, out.data(), w, out.data(), w, w, h);
+  if (look.rule == PixelRule::Modulate) MixRows(look, out.data(), w, out.data(), w, w, h);
+  if (look.rule == PixelRule::Blend) {
+    // Blended over transparent black, a pixel comes out modulated and
+    // multiplied by its alpha: what the Over rule takes.
+    std::vector<Uint32> premultiplied(out.size(), 0);
+    MixRows(look, out.data(), w, premultiplied.data(), w, w, h);
+    out.swap(premultiplied);
   }
   if (picture < 0) {
     scratch.swap(out);
@@ -181,7 +221,9 @@ const Uint32* PreparedPixels(const Uint32* pixels, int pitch, int height, const 
 //    picture (nearest or bilinear) and that blitted unscaled, clipped.
 // An opaque picture drawn without alpha modulation keeps alpha 255, so the
 // blend reduces to the colour modulation (or a copy): such a picture drawn
-// darker is copied from a prepared darkened copy.
+// darker is copied from a prepared darkened copy. A picture blended by the
+// generic rule is drawn from a copy prepared with the rule's steps up to the
+// last.
 bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, const SDL_Rect& dst, bool nearest,
              bool opaque, int picture) {
   auto& st = S();
@@ -209,18 +251,27 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
   int fromPitch = pitch;
   SDL_Rect area = src;  // the source pixels laid over dst
   std::vector<Uint32> scratch;
-  const bool darken = mix.rule == PixelRule::Modulate && picture >= 0;
-  if (scaled || darken) {
-    const Uint32 tint = darken ? static_cast<Uint32>(r) << 16 | static_cast<Uint32>(g) << 8 | b : 0xFFFFFFu;
-    from = PreparedPixels(pixels, pitch, height, src, dst.w, dst.h, linear, tint, picture, scratch);
+  // Modulated in advance only from the second draw in the same way: a look
+  // drawn once (a fade's passing alpha) is cheaper drawn directly.
+  bool ahead = (mix.rule == PixelRule::Modulate || mix.rule == PixelRule::Blend) && picture >= 0;
+  if (ahead) {
+    const PreparedKey key{picture, src.x, src.y, src.w, src.h, dst.w, dst.h, linear, LookOf(mix)};
+    if (st.preparedOnce.size() > 4096) st.preparedOnce.clear();
+    ahead = st.prepared.count(key) != 0 || !st.preparedOnce.insert(key).second;
+  }
+  if (scaled || ahead) {
+    const PixelMix look = ahead ? mix : PixelMix{};
+    from = PreparedPixels(pixels, pitch, height, src, dst.w, dst.h, linear, look, picture, scratch);
     if (!from) return false;
     fromPitch = dst.w;
     area = SDL_Rect{0, 0, dst.w, dst.h};
-    if (darken) mix.rule = PixelRule::Copy;
+    if (ahead) mix.rule = mix.rule == PixelRule::Modulate ? PixelRule::Copy : PixelRule::Over;
   }
 
   SDL_Rect part;
   if (!SDL_IntersectRect(&dst, &clip, &part)) return true;
+  if (st.clearPending && CoversScreen(opaque, dst)) st.clearPending = false;
+  FlushClear();
   auto* screenPixels = static_cast<Uint32*>(st.backSurface->pixels);
   const int screenPitch = st.backSurface->pitch / 4;
   MixRows(mix, from + static_cast<std::ptrdiff_t>(area.y + part.y - dst.y) * fromPitch + (area.x + part.x - dst.x),
@@ -377,6 +428,9 @@ bool OffScreen(const SDL_Rect& dst) {
 // they give the bytes SDL gives, else through SDL.
 int Copy(const detail::Image* img, const SDL_Rect& dst, SDL_RendererFlip flip) {
   auto& st = S();
+  // A picture left off because later ones cover it: if it would have
+  // covered the whole screen, they cover the clear as well.
+  if (st.drawCovered && st.clearPending && detail::CoversScreen(img->opaque, dst)) st.clearPending = false;
   if (img->blank || st.drawCovered || OffScreen(dst)) return 0;
   detail::Texture& tex = st.textures[static_cast<std::size_t>(img->texture)];
   if (flip == SDL_FLIP_NONE && detail::OwnDrawing() &&
@@ -385,6 +439,7 @@ int Copy(const detail::Image* img, const SDL_Rect& dst, SDL_RendererFlip flip) {
   }
   if (!tex.texture) tex.texture = detail::TextureFromPixels(tex.argb, tex.width, tex.height);
   if (!tex.texture) return -1;
+  detail::FlushClear();
   detail::ApplyDrawState(tex.texture, &tex.applied, false, img->opaque);
   const int rc = flip == SDL_FLIP_NONE
                      ? SDL_RenderCopy(st.renderer, tex.texture, &img->src, &dst)
@@ -468,6 +523,7 @@ void SetDrawCovered(int covered) { S().drawCovered = covered != 0; }
 void SetDrawShortcuts(int on) {
   auto& st = S();
   if (st.shortcuts == (on != 0)) return;
+  detail::FlushClear();
   st.shortcuts = on != 0;
   // Texts kept from the other way of drawing would hide the difference.
   detail::ReleaseTextCache();

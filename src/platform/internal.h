@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/platform.h"
@@ -99,19 +100,19 @@ struct TextEntry {
 };
 
 // A picture (texture number), its source rectangle, the size it is scaled
-// to, the filter and the brightness multiplied in.
+// to, the filter, and how it is modulated in advance (see DrawOwn).
 struct PreparedKey {
   int picture, x, y, w, h, toW, toH;
   bool linear;
-  std::uint32_t tint;
+  std::uint64_t look;
   bool operator==(const PreparedKey&) const = default;
 };
 struct PreparedKeyHash {
   std::size_t operator()(const PreparedKey& k) const {
     std::size_t h = static_cast<std::size_t>(k.picture);
-    for (int v : {k.x, k.y, k.w, k.h, k.toW, k.toH, static_cast<int>(k.linear), static_cast<int>(k.tint)})
+    for (int v : {k.x, k.y, k.w, k.h, k.toW, k.toH, static_cast<int>(k.linear)})
       h = h * 1000003u ^ static_cast<std::size_t>(v);
-    return h;
+    return h * 1000003u ^ static_cast<std::size_t>(k.look);
   }
 };
 
@@ -167,8 +168,9 @@ struct State {
   int filter = FilterNearest;
   bool clipOn = false;
   SDL_Rect clip{};
-  bool drawCovered = false;  // image draws are logged but not rasterised
-  bool shortcuts = true;     // own pixel loops and opaque copies (see SetDrawShortcuts)
+  bool drawCovered = false;   // image draws are logged but not rasterised
+  bool shortcuts = true;      // own pixel loops and opaque copies (see SetDrawShortcuts)
+  bool clearPending = false;  // own drawing: the back buffer is cleared when first drawn to
 
   std::vector<Texture> textures;
   std::unordered_map<std::string, int> textureByPath;
@@ -176,6 +178,7 @@ struct State {
   // Pictures scaled and darkened as the software renderer has them in hand
   // before it blends.
   std::unordered_map<PreparedKey, std::vector<Uint32>, PreparedKeyHash> prepared;
+  std::unordered_set<PreparedKey, PreparedKeyHash> preparedOnce;  // drawn once, not yet prepared
   std::size_t preparedBytes = 0;
 
   std::vector<RegisteredFont> registeredFonts;
@@ -226,6 +229,9 @@ bool OwnDrawing();
 // the pixels for the cache of prepared copies (-1: not cached).
 bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, const SDL_Rect& dst, bool nearest,
              bool opaque, int picture);
+// Clears the back buffer now if a clear is pending (before anything reads
+// or draws it other than our own loops).
+void FlushClear();
 // An SDL texture holding ARGB pixels (for draws that need SDL).
 SDL_Texture* TextureFromPixels(const std::vector<Uint32>& argb, int w, int h);
 void ReleasePrepared();

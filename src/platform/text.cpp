@@ -665,6 +665,7 @@ int DrawText(int x, int y, const char* sjis, Color color, FontHandle font, Color
     return 0;
   if (!e->texture) e->texture = detail::TextureFromPixels(e->argb, e->width, e->height);
   if (!e->texture) return -1;
+  detail::FlushClear();
   detail::ApplyDrawState(e->texture, &e->applied, true);
   return SDL_RenderCopy(S().renderer, e->texture, nullptr, &dst) == 0 ? 0 : -1;
 }

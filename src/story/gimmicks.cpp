@@ -3,6 +3,10 @@
 // save or a checkpoint carries it without anything of its own.
 #include "story/gimmicks.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "fighter/fighter.h"
 #include "frame/game_state.h"
 #include "frame/sound_bank.h"
@@ -539,24 +543,31 @@ namespace {
 // Whether a map code is a switch held down (6, 8, 10, 21..26).
 constexpr bool PressedSwitch(int m) { return m == 6 || m == 8 || m == 10 || (m >= 21 && m <= 26); }
 
+// Whether any of eight map codes is a pressed switch.
+bool AnyPressedSwitch8(const std::int16_t* m) {
+#ifdef __SSE2__
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
+  __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(6)), _mm_cmpeq_epi16(v, _mm_set1_epi16(8)));
+  hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, _mm_set1_epi16(10)));
+  hit =
+      _mm_or_si128(hit, _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(20)), _mm_cmplt_epi16(v, _mm_set1_epi16(27))));
+  return _mm_movemask_epi8(hit) != 0;
+#else
+  for (int i = 0; i < 8; ++i)
+    if (PressedSwitch(m[i])) return true;
+  return false;
+#endif
+}
+
 // The first cell from `from` (in layer order) below `end` whose map code is
-// a pressed switch, or `end`. Whole blocks without one are passed over with
-// a test the compiler turns into vector code: the scan is the bulk of the
-// update otherwise.
+// a pressed switch, or `end`. Runs of eight cells without one are passed
+// over eight at a time: the scan is the bulk of the update otherwise.
 int NextPressedSwitch(const CellLayer& layer, int from, int end) {
-  constexpr int kBlock = 32;
   int k = from;
   while (k < end) {
-    if (k % kBlock == 0 && k + kBlock <= end) {
-      bool any = false;
-      for (int i = 0; i < kBlock; ++i) {
-        const int m = layer[static_cast<std::size_t>(k + i)];
-        any |= static_cast<unsigned>(m - 6) <= 20u;
-      }
-      if (!any) {
-        k += kBlock;
-        continue;
-      }
+    if (k % 8 == 0 && k + 8 <= end && !AnyPressedSwitch8(layer.data() + k)) {
+      k += 8;
+      continue;
     }
     if (PressedSwitch(layer[static_cast<std::size_t>(k)])) return k;
     ++k;

@@ -62,12 +62,21 @@ TEST(PixelRules, GiveSdlsBytesForEveryPictureAndScreenValue) {
       std::vector<std::uint32_t> sdl(sampled.size(), ScreenValue(v)), own = sdl;
       ASSERT_EQ(plat::detail::SdlMixRows(c.mix, src.data(), 256, 256, sdl.data(), n, n), 0) << c.name;
       plat::detail::MixRows(c.mix, sampled.data(), n, own.data(), n, n, n);
+      // The generic blend also done in two steps: the picture prepared, then
+      // laid over.
+      std::vector<std::uint32_t> over(sdl.size(), ScreenValue(v)), prepared = sampled;
+      if (c.mix.rule == PixelRule::Blend) {
+        for (std::uint32_t& p : prepared) p = plat::detail::PremultipliedPixel(c.mix, p);
+        plat::detail::MixRows({PixelRule::Over}, prepared.data(), n, over.data(), n, n, n);
+      } else {
+        over = own;
+      }
       for (std::size_t i = 0; i < sdl.size(); ++i) {
-        if (sdl[i] == own[i]) continue;
+        if (sdl[i] == own[i] && sdl[i] == over[i]) continue;
         if (wrong++ == 0) {
           char text[160];
-          std::snprintf(text, sizeof text, "picture %08X over %08X: SDL %08X, ours %08X", sampled[i], ScreenValue(v),
-                        sdl[i], own[i]);
+          std::snprintf(text, sizeof text, "picture %08X over %08X: SDL %08X, ours %08X, in two steps %08X", sampled[i],
+                        ScreenValue(v), sdl[i], own[i], over[i]);
           first = text;
         }
       }
@@ -77,9 +86,20 @@ TEST(PixelRules, GiveSdlsBytesForEveryPictureAndScreenValue) {
 }
 
 TEST(PixelRules, VectorLoopsGiveThePlainLoopsBytes) {
-  const std::vector<std::uint32_t> src = EveryPixel(false);
+  const std::vector<std::uint32_t> every = EveryPixel(false);
+  // Over takes pictures prepared by the blend's first steps.
+  const PixelMix look{PixelRule::Blend, 250, 120, 45, 200};
+  std::vector<std::uint32_t> prepared = every;
+  for (std::uint32_t& p : prepared) p = plat::detail::PremultipliedPixel(look, p);
+  // Prepared by blending over transparent black, as the drawing prepares it.
+  std::vector<std::uint32_t> overBlack(every.size(), 0);
+  plat::detail::MixRows(look, every.data(), 256, overBlack.data(), 256, 256, 256);
+  ASSERT_EQ(overBlack, prepared);
+  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  cases.push_back({"over", {PixelRule::Over}, false, 1});
   const int best = plat::detail::BestMixLevel();
-  for (const Case& c : kCases) {
+  for (const Case& c : cases) {
+    const std::vector<std::uint32_t>& src = c.mix.rule == PixelRule::Over ? prepared : every;
     for (std::uint32_t v = 0; v < 256; v += 5) {
       // Rows of 251 pixels leave tails for the narrower loops.
       const int w = 251;

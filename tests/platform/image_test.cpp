@@ -233,25 +233,28 @@ TEST_F(ImageTest, ShortcutsDrawTheBytesOfThePlainDrawing) {
   auto draw = [&](bool shortcuts) {
     plat::SetDrawShortcuts(shortcuts);
     plat::ClearScreen();
-    int slot = 0;
-    for (const Case& c : cases) {
-      for (plat::ImageHandle cut : cuts) {
-        // Slots along the left and top edges let pictures reach across them.
-        const int x = slot % 10 * 64, y = slot / 10 * 64;
-        ++slot;
-        plat::SetBlend(plat::BlendNone, 0);
-        plat::SetBrightness(255, 255, 255);
-        plat::SetFilter(plat::FilterNearest);
-        plat::ResetClip();
-        plat::DrawImage(x, y, backdrop, 1);
-        plat::SetBlend(c.alpha == 255 ? plat::BlendNone : plat::BlendAlpha, c.alpha);
-        plat::SetBrightness(c.r, c.g, c.b);
-        plat::SetFilter(c.filter);
-        if (c.clip) plat::SetClip(x + 7, y + 6, x + 19, y + 30);
-        const float w = 16.0f * c.scale, left = (c.dx < 0 ? c.dx : x + c.dx) + (w < 0 ? -w : 0.0f);
-        const float top = c.dy < 0 ? c.dy : y + c.dy;
-        plat::DrawImageStretch(left, top, left + w, top + (w < 0 ? -w : w), cut, 1);
-        if (font >= 0) plat::DrawText(x + 30, y + 20, "Ab", plat::MakeColor(250, 200, 100), font);
+    // Twice: the shortcuts prepare a picture's look from its second draw on.
+    for (int pass = 0; pass < 2; ++pass) {
+      int slot = 0;
+      for (const Case& c : cases) {
+        for (plat::ImageHandle cut : cuts) {
+          // Slots along the left and top edges let pictures reach across them.
+          const int x = slot % 10 * 64, y = slot / 10 * 64;
+          ++slot;
+          plat::SetBlend(plat::BlendNone, 0);
+          plat::SetBrightness(255, 255, 255);
+          plat::SetFilter(plat::FilterNearest);
+          plat::ResetClip();
+          plat::DrawImage(x, y, backdrop, 1);
+          plat::SetBlend(c.alpha == 255 ? plat::BlendNone : plat::BlendAlpha, c.alpha);
+          plat::SetBrightness(c.r, c.g, c.b);
+          plat::SetFilter(c.filter);
+          if (c.clip) plat::SetClip(x + 7, y + 6, x + 19, y + 30);
+          const float w = 16.0f * c.scale, left = (c.dx < 0 ? c.dx : x + c.dx) + (w < 0 ? -w : 0.0f);
+          const float top = c.dy < 0 ? c.dy : y + c.dy;
+          plat::DrawImageStretch(left, top, left + w, top + (w < 0 ? -w : w), cut, 1);
+          if (font >= 0) plat::DrawText(x + 30, y + 20, "Ab", plat::MakeColor(250, 200, 100), font);
+        }
       }
     }
     plat::ResetClip();
