@@ -123,7 +123,7 @@ TEST_F(DrawEquivalenceTest, TopViewOnEveryStoreyIsUnchanged) {
   int anim = 0;
   for (int level : {2, 4, 6, 8, 10, 12, 15, 18}) {
     for (const auto& at : places) {
-      for (float zoom : {1.0f, 1.5f}) scenes.push_back({0, 1, level, at[0], at[1], zoom, anim++ % 40});
+      for (float zoom : {1.0f, 1.5f, 2.0f}) scenes.push_back({0, 1, level, at[0], at[1], zoom, anim++ % 40});
     }
   }
   int covered = 0, backgrounds = 0;
@@ -143,7 +143,7 @@ TEST_F(DrawEquivalenceTest, SideViewsAlongBothAxesAreUnchanged) {
   for (int axis : {1, 2}) {
     for (int level : {3, 4, 8, 12, 15, 18}) {
       for (const auto& at : places) {
-        for (float zoom : {1.0f, 1.5f}) scenes.push_back({1, axis, level, at[0], at[1], zoom, anim++ % 40});
+        for (float zoom : {1.0f, 1.5f, 2.0f}) scenes.push_back({1, axis, level, at[0], at[1], zoom, anim++ % 40});
       }
     }
   }
