@@ -199,8 +199,6 @@ int main(int argc, char** argv) {
   LoadTileImages();
   LoadObjectImages();
   LoadTrapImages();
-  for (auto& copy : G().rec.weaponTable)
-    for (WeaponRow& row : copy) row.viewZoom = 1.0f;
   Character& p = G().rec.fighters[0];
   p.weaponKind = 1;
   struct ViewCase {
@@ -208,24 +206,36 @@ int main(int argc, char** argv) {
     int side, axis;
   };
   const ViewCase views[] = {{"top", 0, 1}, {"side axis 1", 1, 1}, {"side axis 2", 1, 2}};
+  // Each view at the zooms the weapons give, with the cost of a frame at
+  // zoom 2 against zoom 1 (medians).
+  const float zooms[] = {1.0f, 1.5f, 2.0f};
   for (const ViewCase& v : views) {
     p.sideView = static_cast<std::uint8_t>(v.side);
     p.sideAxis = v.axis;
-    bench::FrameSamples samples(std::string("draw ") + v.name);
-    for (int f = 0; f < frames; ++f) {
-      // Walk across the map so that the pinned edges are measured too.
-      p.x = 60.0f + static_cast<float>(f % 300) * 6.0f;
-      p.y = 1860.0f - static_cast<float>(f % 300) * 6.0f;
-      p.z = 8 * 48 + 27;
-      p.sliceX = CellOf(p.x);
-      p.sliceY = CellOf(p.y);
-      samples.Begin();
-      plat::ClearScreen();
-      DrawScene();
-      samples.End();
-      plat::Present();
+    double median[3] = {};
+    for (int z = 0; z < 3; ++z) {
+      for (auto& copy : G().rec.weaponTable)
+        for (WeaponRow& row : copy) row.viewZoom = zooms[z];
+      char name[40];
+      std::snprintf(name, sizeof name, "draw %s x%g", v.name, static_cast<double>(zooms[z]));
+      bench::FrameSamples samples(name);
+      for (int f = 0; f < frames; ++f) {
+        // Walk across the map so that the pinned edges are measured too.
+        p.x = 60.0f + static_cast<float>(f % 300) * 6.0f;
+        p.y = 1860.0f - static_cast<float>(f % 300) * 6.0f;
+        p.z = 8 * 48 + 27;
+        p.sliceX = CellOf(p.x);
+        p.sliceY = CellOf(p.y);
+        samples.Begin();
+        plat::ClearScreen();
+        DrawScene();
+        samples.End();
+        plat::Present();
+      }
+      samples.Report();
+      median[z] = samples.Median();
     }
-    samples.Report();
+    std::printf("%s: zoom 2 costs %.2fx zoom 1 (median)\n", v.name, median[2] / std::max(median[0], 1e-9));
   }
   plat::Shutdown();
   if (!scratch.empty()) {

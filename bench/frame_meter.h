@@ -89,6 +89,13 @@ class FrameSamples {
     std::printf("\n");
   }
 
+  double Median() const {
+    if (micros_.empty()) return 0;
+    std::vector<double> s = micros_;
+    std::nth_element(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(s.size() / 2), s.end());
+    return s[s.size() / 2];
+  }
+
  private:
   static InstructionCounter& counter() {
     static InstructionCounter c;

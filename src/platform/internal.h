@@ -124,7 +124,9 @@ struct Voice {
 };
 
 struct Sound {
-  Mix_Chunk* chunk = nullptr;
+  Mix_Chunk* chunk = nullptr;      // decoded whole (short sounds)
+  Mix_Music* music = nullptr;      // decoded as it plays (long sounds)
+  std::vector<std::uint8_t> file;  // a streamed sound's file bytes, read by `music`
   std::string path;
   std::int64_t durationMicros = 0;
   std::vector<Voice> voices;
@@ -193,6 +195,7 @@ struct State {
   bool audioOpen = false;
   bool audioFailureLogged = false;
   std::vector<std::pair<int, int>> channelOwner;  // (sound, voice) per channel
+  std::pair<int, int> musicOwner{-1, -1};         // (sound, voice) of the music stream
 
   std::array<Pad, 4> pads{};
   std::array<std::uint8_t, 256> scriptedKeys{};

@@ -1,4 +1,7 @@
-// Sounds: each file is one decoded Mix_Chunk played on a ring of voices.
+// Sounds: each file is one decoded Mix_Chunk played on a ring of voices;
+// a long one (the music) is decoded as it plays instead, as the mixer's one
+// music stream, so loading it costs neither the decoding time nor the
+// memory of the whole piece.
 // Without an audio device (or in the headless backend) the mixer is silent
 // but keeps the same state: a voice "plays" for the sound's length in clock
 // time, and a looping voice until it is stopped.
@@ -9,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/internal.h"
 
@@ -19,6 +23,11 @@ using detail::S;
 namespace {
 
 constexpr int kMixerChannels = 64;
+// Sounds longer than this stream (the effects are a few seconds long).
+constexpr std::int64_t kStreamFromMicros = 20'000'000;
+// A streamed sound's file bytes must keep their place when the list of
+// sounds grows: the sounds are moved, never copied.
+static_assert(std::is_nothrow_move_constructible_v<detail::Sound>);
 
 detail::Sound* GetSound(SoundHandle handle) {
   auto& st = S();
@@ -35,8 +44,13 @@ bool OwnsChannel(SoundHandle handle, int voice, const detail::Voice& v) {
          owners[static_cast<std::size_t>(v.channel)] == std::make_pair(static_cast<int>(handle), voice);
 }
 
+bool OwnsMusic(SoundHandle handle, int voice) {
+  return S().musicOwner == std::make_pair(static_cast<int>(handle), voice);
+}
+
 bool VoicePlaying(SoundHandle handle, int index, const detail::Sound& s) {
   const detail::Voice& v = s.voices[static_cast<std::size_t>(index)];
+  if (S().audioOpen && s.music) return OwnsMusic(handle, index) && Mix_PlayingMusic();
   if (S().audioOpen && s.chunk) {
     return OwnsChannel(handle, index, v) && Mix_Playing(v.channel) && Mix_GetChunk(v.channel) == s.chunk;
   }
@@ -49,6 +63,10 @@ void StopVoice(SoundHandle handle, int index, detail::Sound& s) {
   if (S().audioOpen && OwnsChannel(handle, index, v)) {
     Mix_HaltChannel(v.channel);
     S().channelOwner[static_cast<std::size_t>(v.channel)] = {-1, -1};
+  }
+  if (S().audioOpen && OwnsMusic(handle, index)) {
+    Mix_HaltMusic();
+    S().musicOwner = {-1, -1};
   }
   v = detail::Voice{};
 }
@@ -140,11 +158,16 @@ void OpenAudio() {
 
 void ReleaseSounds() {
   auto& st = S();
-  if (st.audioOpen) Mix_HaltChannel(-1);
+  if (st.audioOpen) {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+  }
   for (Sound& s : st.sounds) {
     if (s.chunk) Mix_FreeChunk(s.chunk);
+    if (s.music) Mix_FreeMusic(s.music);
   }
   st.sounds.clear();
+  st.musicOwner = {-1, -1};
   st.channelOwner.assign(st.channelOwner.size(), {-1, -1});
 }
 
@@ -163,7 +186,16 @@ SoundHandle LoadSound(const char* path, int buffers) {
   detail::Sound s;
   s.path = path;
   s.durationMicros = OggDurationMicros(bytes.data(), bytes.size());
-  if (st.audioOpen) {
+  if (st.audioOpen && s.durationMicros > kStreamFromMicros) {
+    // The stream reads the file bytes as it plays: they stay with the sound
+    // (a moved vector keeps its buffer).
+    s.file = std::move(bytes);
+    s.music = Mix_LoadMUS_RW(SDL_RWFromConstMem(s.file.data(), static_cast<int>(s.file.size())), 1);
+    if (!s.music) {
+      detail::LogPath("sound not readable", path);
+      return -1;
+    }
+  } else if (st.audioOpen) {
     s.chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!s.chunk) {
       detail::LogPath("sound not readable", path);
@@ -196,7 +228,13 @@ int PlaySound(SoundHandle handle, int mode, int restart) {
   v.active = true;
   v.start = NowMicros();
   ++s->plays;
-  if (st.audioOpen && s->chunk) {
+  if (st.audioOpen && s->music) {
+    // The one music stream: another streamed sound playing stops.
+    if (Mix_PlayMusic(s->music, v.loop ? -1 : 0) == 0) {
+      Mix_VolumeMusic(MixerVolumeFor(s->volume));
+      st.musicOwner = {handle, index};
+    }
+  } else if (st.audioOpen && s->chunk) {
     const int channel = Mix_PlayChannel(-1, s->chunk, v.loop ? -1 : 0);
     if (channel >= 0) {
       Mix_Volume(channel, MixerVolumeFor(s->volume));
@@ -241,6 +279,7 @@ int SetSoundVolume(int volume, SoundHandle handle) {
     for (int i = 0; i < static_cast<int>(s->voices.size()); ++i) {
       const detail::Voice& v = s->voices[static_cast<std::size_t>(i)];
       if (OwnsChannel(handle, i, v)) Mix_Volume(v.channel, MixerVolumeFor(s->volume));
+      if (OwnsMusic(handle, i)) Mix_VolumeMusic(MixerVolumeFor(s->volume));
     }
   }
   return 0;

@@ -1,5 +1,8 @@
 // Sounds on the silent mixer of the headless backend: the voice ring, loops,
-// the length read from the Ogg file, and the volume curve.
+// the length read from the Ogg file, and the volume curve; long sounds
+// streamed on an audio device.
+#include <cstdlib>
+
 #include "fixtures.h"
 
 namespace {
@@ -14,9 +17,10 @@ TEST(VolumeTest, LoudnessCurveOnTheMixerScale) {
 
 class SoundTest : public HeadlessTest {
  protected:
-  // A 0.5 s Ogg Vorbis file made by oggenc from a generated WAV.
-  bool MakeOgg(const char* path) {
-    const int rate = 22050, samples = rate / 2;
+  // An Ogg Vorbis file of a tone (0.5 s unless told) made by oggenc from a
+  // generated WAV.
+  bool MakeOgg(const char* path, int halfSeconds = 1) {
+    const int rate = 22050, samples = rate / 2 * halfSeconds;
     std::vector<std::uint8_t> wav;
     auto put = [&](std::uint32_t v, int n) {
       for (int i = 0; i < n; ++i) wav.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -98,6 +102,57 @@ TEST_F(SoundTest, VoiceRingPlaysForTheLengthAndLoopsUntilStopped) {
   EXPECT_EQ(plat::SoundVolume(s), 128);
   EXPECT_EQ(plat::SetSoundVolume(999, s), 0);
   EXPECT_EQ(plat::SoundVolume(s), 255);
+}
+
+// Long sounds stream as the mixer's music on an audio device (SDL's dummy
+// drivers here) and keep the bank's behaviour: loops, restarts, stops and
+// volume; one streamed sound plays at a time, beside the decoded ones.
+TEST_F(SoundTest, LongSoundsStreamOnAnAudioDeviceWithTheSameBehaviour) {
+  if (!MakeOgg("long.ogg", 50) || !MakeOgg("other.ogg", 42) || !MakeOgg("tone.ogg"))
+    GTEST_SKIP() << "oggenc is not available";
+  plat::Shutdown();
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  plat::Settings settings;
+  settings.backend = plat::Backend::Window;
+  settings.debugToStderr = false;
+  plat::Configure(settings);
+  const int started = plat::Init();
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::unsetenv("SDL_AUDIODRIVER");
+  if (started != 0 || plat::AudioDeviceOpen() != 1) GTEST_SKIP() << "no dummy video or audio driver";
+
+  const plat::SoundHandle music = plat::LoadSound("long.ogg", 3), other = plat::LoadSound("other.ogg", 3);
+  const plat::SoundHandle tone = plat::LoadSound("tone.ogg", 3);
+  ASSERT_GE(music, 0);
+  ASSERT_GE(other, 0);
+  ASSERT_GE(tone, 0);
+  EXPECT_EQ(plat::IsSoundPlaying(music), 0);
+
+  // A loop played again starts over on one voice.
+  EXPECT_EQ(plat::PlaySound(music, plat::PlayLoop, 1), 0);
+  EXPECT_EQ(plat::IsSoundPlaying(music), 1);
+  EXPECT_EQ(plat::PlaySound(music, plat::PlayLoop, 1), 0);
+  EXPECT_EQ(plat::SoundVoicesPlaying(music), 1);
+  EXPECT_EQ(plat::SetSoundVolume(90, music), 0);
+  EXPECT_EQ(plat::SoundVolume(music), 90);
+  // Effects play beside it.
+  EXPECT_EQ(plat::PlaySound(tone, plat::PlayOnce, 1), 0);
+  EXPECT_EQ(plat::IsSoundPlaying(tone), 1);
+  EXPECT_EQ(plat::IsSoundPlaying(music), 1);
+  // Another long sound takes the stream over.
+  EXPECT_EQ(plat::PlaySound(other, plat::PlayLoop, 1), 0);
+  EXPECT_EQ(plat::IsSoundPlaying(other), 1);
+  EXPECT_EQ(plat::IsSoundPlaying(music), 0);
+  EXPECT_EQ(plat::StopSound(other), 0);
+  EXPECT_EQ(plat::IsSoundPlaying(other), 0);
+  // Without restart a playing sound carries on.
+  EXPECT_EQ(plat::PlaySound(music, plat::PlayOnce, 1), 0);
+  EXPECT_EQ(plat::PlaySound(music, plat::PlayOnce, 0), 0);
+  EXPECT_EQ(plat::SoundVoicesPlaying(music), 1);
+  EXPECT_EQ(plat::SoundPlayCount(music), 3);
+  EXPECT_EQ(plat::StopSound(music), 0);
+  EXPECT_EQ(plat::IsSoundPlaying(music), 0);
 }
 
 }  // namespace
