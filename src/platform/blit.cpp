@@ -12,6 +12,11 @@
 //    alpha / 255, then d = s + (255 - a) * d / 255 for colour and alpha.
 //  - Over: the last step of Blend alone, for pictures prepared with the
 //    steps before it.
+// The vector loops pass over runs of pixels whose result is known without
+// arithmetic ("RunOf"): a run of clear pixels (alpha 0) leaves the screen as
+// it is under PixelAlpha and Blend (the colour is multiplied by alpha 0, and
+// 255 * d / 255 = d), a run of zero pixels under Over, and a run of solid
+// pixels (alpha 255) is the picture under PixelAlpha and Over.
 // Every division is a truncating division by 255. The vector loops compute
 // it as (x + 1 + (x >> 8)) >> 8, which equals x / 255 for every x up to
 // 255 * 255 (the largest product here).
@@ -140,6 +145,18 @@ void MixRowSse2(const PixelMix& m, const u32* src, u32* dst, int w) {
   int i = 0;
   for (; i + 4 <= w; i += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (m.rule != PixelRule::Modulate) {
+      // Runs of clear or solid pixels need no arithmetic (see RunOf).
+      const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+      const __m128i a = _mm_and_si128(s, alphaBits);
+      const bool clear = m.rule == PixelRule::Over ? _mm_movemask_epi8(_mm_cmpeq_epi32(s, k.zero)) == 0xFFFF
+                                                   : _mm_movemask_epi8(_mm_cmpeq_epi32(a, k.zero)) == 0xFFFF;
+      if (clear) continue;
+      if (m.rule != PixelRule::Blend && _mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaBits)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+        continue;
+      }
+    }
     const __m128i d =
         m.rule == PixelRule::Modulate ? k.zero : _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     const __m128i sl = _mm_unpacklo_epi8(s, k.zero), sh = _mm_unpackhi_epi8(s, k.zero);
@@ -215,6 +232,15 @@ VSP_AVX2 void MixRowAvx2(const PixelMix& m, const u32* src, u32* dst, int w) {
   int i = 0;
   for (; i + 8 <= w; i += 8) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    if (m.rule != PixelRule::Modulate) {
+      const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+      const bool clear = m.rule == PixelRule::Over ? _mm256_testz_si256(s, s) : _mm256_testz_si256(s, alphaBits);
+      if (clear) continue;
+      if (m.rule != PixelRule::Blend && _mm256_testc_si256(s, alphaBits)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+        continue;
+      }
+    }
     const __m256i d =
         m.rule == PixelRule::Modulate ? zero : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
     const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);

@@ -97,22 +97,39 @@ TEST(PixelRules, VectorLoopsGiveThePlainLoopsBytes) {
   ASSERT_EQ(overBlack, prepared);
   std::vector<Case> cases(std::begin(kCases), std::end(kCases));
   cases.push_back({"over", {PixelRule::Over}, false, 1});
+  // The same pixels in runs of eight, at every phase against the vectors:
+  // clear (keeping the colour bits of `clear`), solid, zero, or as they were.
+  // A prepared pixel has no more colour than alpha, so its clear runs are 0.
+  auto runs = [](std::vector<std::uint32_t> p, std::uint32_t clear) {
+    for (std::uint32_t y = 0; y < 256; ++y)
+      for (std::uint32_t x = 0; x < 256; ++x) {
+        std::uint32_t& px = p[y * 256 + x];
+        const std::uint32_t kind = (x + 3 * y) / 8 % 4;
+        if (kind == 0) px &= clear;
+        if (kind == 1) px |= 0xFF000000u;
+        if (kind == 2) px = 0;
+      }
+    return p;
+  };
+  const std::vector<std::uint32_t> everyInRuns = runs(every, 0x00FFFFFFu), preparedInRuns = runs(prepared, 0);
   const int best = plat::detail::BestMixLevel();
   for (const Case& c : cases) {
-    const std::vector<std::uint32_t>& src = c.mix.rule == PixelRule::Over ? prepared : every;
-    for (std::uint32_t v = 0; v < 256; v += 5) {
-      // Rows of 251 pixels leave tails for the narrower loops.
-      const int w = 251;
-      std::vector<std::uint32_t> plain(static_cast<std::size_t>(w) * 256, ScreenValue(v));
-      plat::detail::SetMixLevel(0);
-      plat::detail::MixRows(c.mix, src.data(), 256, plain.data(), w, w, 256);
-      for (int level = 1; level <= best; ++level) {
-        std::vector<std::uint32_t> fast(plain.size(), ScreenValue(v));
-        plat::detail::SetMixLevel(level);
-        plat::detail::MixRows(c.mix, src.data(), 256, fast.data(), w, w, 256);
-        ASSERT_EQ(fast, plain) << c.name << ", level " << level << ", screen value " << v;
+    const bool over = c.mix.rule == PixelRule::Over;
+    for (const std::vector<std::uint32_t>* source : {over ? &prepared : &every, over ? &preparedInRuns : &everyInRuns})
+      for (std::uint32_t v = 0; v < 256; v += 5) {
+        const std::vector<std::uint32_t>& src = *source;
+        // Rows of 251 pixels leave tails for the narrower loops.
+        const int w = 251;
+        std::vector<std::uint32_t> plain(static_cast<std::size_t>(w) * 256, ScreenValue(v));
+        plat::detail::SetMixLevel(0);
+        plat::detail::MixRows(c.mix, src.data(), 256, plain.data(), w, w, 256);
+        for (int level = 1; level <= best; ++level) {
+          std::vector<std::uint32_t> fast(plain.size(), ScreenValue(v));
+          plat::detail::SetMixLevel(level);
+          plat::detail::MixRows(c.mix, src.data(), 256, fast.data(), w, w, 256);
+          ASSERT_EQ(fast, plain) << c.name << ", level " << level << ", screen value " << v;
+        }
       }
-    }
   }
   plat::detail::SetMixLevel(best);
 }
