@@ -55,6 +55,12 @@ bin=$out/tests/fuzz
 rm -rf "$out/seeds"
 "$bin/vsp-fuzz-seeds" "$out/seeds" >/dev/null
 
+# The harnesses keep the platform (pictures, sounds, fonts) from one input to
+# the next, and libFuzzer ends with exit() without shutting it down: the leak
+# check at exit would report it against an empty input. libFuzzer still
+# checks every input for leaks of its own.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}leak_check_at_exit=0"
+
 table=$out/fuzz-table.txt
 printf '%-12s %12s %8s %s\n' harness executions seconds findings > "$table"
 status=0
