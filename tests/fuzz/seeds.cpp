@@ -124,7 +124,12 @@ void WrittenSeeds() {
     std::snprintf(records[k].name, sizeof(records[k].name), "NAME%d", k);
   }
   SaveScoreFile();
-  Seed("score", "three_entries", Read(kScorePath));
+  for (int choice = 0; choice < 2; ++choice) {
+    Bytes score{static_cast<std::uint8_t>(choice)};
+    const Bytes file = Read(kScorePath);
+    score.insert(score.end(), file.begin(), file.end());
+    Seed("score", "three_entries" + std::to_string(choice), score);
+  }
 
   // New Game, the opening read through, then walking, turning transparent
   // and switching the view, saved at a few moments.
