@@ -397,11 +397,7 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
 
-  std::vector<std::size_t> order = counted;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return best[a].frame > best[b].frame; });
-  if (top > 0) std::printf("heaviest frames:\n");
-  for (int i = 0; i < top && i < static_cast<int>(order.size()); ++i) {
-    const std::size_t k = order[static_cast<std::size_t>(i)];
+  auto describe = [&](std::size_t k) {
     const FrameInfo& f = infos[k];
     std::printf("  %7.4f ms (update %.4f, draw %.4f)  %s frame %lld, beat \"%s\": %s", best[k].frame / 1000.0,
                 best[k].update / 1000.0, best[k].draw / 1000.0, PlaythroughName(runs[static_cast<std::size_t>(f.run)]),
@@ -414,6 +410,19 @@ int main(int argc, char** argv) {
     }
     if (!f.what.empty()) std::printf(", %s", f.what.c_str());
     std::printf("\n");
+  };
+  // The heaviest frames, and the heaviest updates (a save writes its file in
+  // the update).
+  const struct {
+    const char* title;
+    double FrameCost::*field;
+  } lists[] = {{"heaviest frames:", &FrameCost::frame}, {"heaviest updates:", &FrameCost::update}};
+  for (const auto& list : lists) {
+    std::vector<std::size_t> order = counted;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return best[a].*list.field > best[b].*list.field; });
+    if (top > 0) std::printf("%s\n", list.title);
+    for (int i = 0; i < top && i < static_cast<int>(order.size()); ++i) describe(order[static_cast<std::size_t>(i)]);
   }
   return allDone ? 0 : 1;
 }
