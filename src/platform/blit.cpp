@@ -13,7 +13,7 @@
 //  - Over: the last step of Blend alone, for pictures prepared with the
 //    steps before it.
 // The vector loops pass over runs of pixels whose result is known without
-// arithmetic ("RunOf"): a run of clear pixels (alpha 0) leaves the screen as
+// arithmetic: a run of clear pixels (alpha 0) leaves the screen as
 // it is under PixelAlpha and Blend (the colour is multiplied by alpha 0, and
 // 255 * d / 255 = d), a run of zero pixels under Over, and a run of solid
 // pixels (alpha 255) is the picture under PixelAlpha and Over.
@@ -146,7 +146,7 @@ void MixRowSse2(const PixelMix& m, const u32* src, u32* dst, int w) {
   for (; i + 4 <= w; i += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     if (m.rule != PixelRule::Modulate) {
-      // Runs of clear or solid pixels need no arithmetic (see RunOf).
+      // Runs of clear or solid pixels need no arithmetic (see the top of the file).
       const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
       const __m128i a = _mm_and_si128(s, alphaBits);
       const bool clear = m.rule == PixelRule::Over ? _mm_movemask_epi8(_mm_cmpeq_epi32(s, k.zero)) == 0xFFFF
