@@ -65,7 +65,7 @@ void RecordDraw(headless::DrawCall call) {
 void ReleasePrepared() {
   auto& st = S();
   st.prepared.clear();
-  st.preparedOnce.clear();
+  st.lookLastDrawn.clear();
   st.preparedBytes = 0;
 }
 
@@ -251,13 +251,18 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
   int fromPitch = pitch;
   SDL_Rect area = src;  // the source pixels laid over dst
   std::vector<Uint32> scratch;
-  // Modulated in advance only from the second draw in the same way: a look
-  // drawn once (a fade's passing alpha) is cheaper drawn directly.
+  // Modulated in advance only once the same look is drawn in two frames
+  // running: a look that changes every frame (a fade's passing alpha) is
+  // cheaper drawn directly, and its copies would crowd the kept ones out.
   bool ahead = (mix.rule == PixelRule::Modulate || mix.rule == PixelRule::Blend) && picture >= 0;
   if (ahead) {
     const PreparedKey key{picture, src.x, src.y, src.w, src.h, dst.w, dst.h, linear, LookOf(mix)};
-    if (st.preparedOnce.size() > 4096) st.preparedOnce.clear();
-    ahead = st.prepared.count(key) != 0 || !st.preparedOnce.insert(key).second;
+    if (st.prepared.count(key) == 0) {
+      if (st.lookLastDrawn.size() > 4096) st.lookLastDrawn.clear();
+      const auto [it, fresh] = st.lookLastDrawn.try_emplace(key, st.frames);
+      ahead = !fresh && st.frames - it->second <= 1;
+      it->second = st.frames;
+    }
   }
   if (scaled || ahead) {
     const PixelMix look = ahead ? mix : PixelMix{};

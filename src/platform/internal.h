@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/platform.h"
@@ -180,7 +179,8 @@ struct State {
   // Pictures scaled and darkened as the software renderer has them in hand
   // before it blends.
   std::unordered_map<PreparedKey, std::vector<Uint32>, PreparedKeyHash> prepared;
-  std::unordered_set<PreparedKey, PreparedKeyHash> preparedOnce;  // drawn once, not yet prepared
+  // Looks not yet prepared, with the frame each was last drawn in.
+  std::unordered_map<PreparedKey, std::int64_t, PreparedKeyHash> lookLastDrawn;
   std::size_t preparedBytes = 0;
 
   std::vector<RegisteredFont> registeredFonts;
