@@ -150,7 +150,8 @@ void DrawTextWindow(Lines lines, const char* name, plat::Color nameColour) {
     return;
   }
   DrawPrefix(130, 400, a, std::min(t.typed, lengthA), font);
-  if (t.typed > lengthA) DrawPrefix(130, 430, b, t.typed - lengthA, font);
+  // The typed count comes back from a saved game: never past the line's end.
+  if (t.typed > lengthA) DrawPrefix(130, 430, b, std::min(t.typed - lengthA, lengthB), font);
   if (t.typed > lengthA + lengthB) {
     t.complete = 1;
     t.typed = 0;
