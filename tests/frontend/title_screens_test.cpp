@@ -47,6 +47,7 @@ TEST_F(TitleScreens, LoadingMenusOptionsKeyConfigAndRanking) {
     Shot("loading-" + std::to_string(step));
   }
   ASSERT_EQ(session_->loop().scene, SceneTitle);
+  ASSERT_TRUE(session_->Step());  // the last loading frame is still on screen until the title draws
   Shot("title-story-mode");
   const char* items[] = {"title-score", "title-option", "title-exit"};
   for (const char* item : items) {
