@@ -1,7 +1,9 @@
 // The turrets' shots: the bullet table and pictures, firing, flight, hits and
 // drawing.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "fighter/fighter.h"
 #include "frame/stages.h"
@@ -137,7 +139,9 @@ void UpdateBullets(int owners) {
         if (!b || b->kind <= 0) continue;
         if (MoveBullet(owners, o, k, i) == 1) b->kind = 0;
         else if (b->life == 0) b->kind = 0;
-        b->life -= 1;
+        // A saved game can bring back any life: one already below zero never
+        // runs out, and counting it down must not wrap past the lowest value.
+        if (b->life > std::numeric_limits<std::int32_t>::min()) b->life -= 1;
       }
     }
   }
