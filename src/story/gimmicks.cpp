@@ -61,12 +61,15 @@ bool IsTalkObjectCode(int code) {
          (code >= 419 && code <= 441) || code == 444 || code == 445 || code == 447;
 }
 
-bool HoldsSpiritKey() {
-  for (const std::int32_t entry : Player().inventory) {
-    if (entry <= 0) return false;
-    if (entry == 301) return true;
+// The inventory entry of the first spirit key (301), or -1 without one; the
+// list ends at its first empty entry.
+int SpiritKeyEntry() {
+  const std::int32_t* inv = Player().inventory;
+  constexpr int n = static_cast<int>(sizeof(Player().inventory) / sizeof(std::int32_t));
+  for (int i = 0; i < n && inv[i] > 0; ++i) {
+    if (inv[i] == 301) return i;
   }
-  return false;
+  return -1;
 }
 
 // What a decide press does to the object cell (column, row, level) that
@@ -81,7 +84,7 @@ PressAction PressActionAt(int row, int code, int column, int level) {
     return moves ? PressAction::Lever : PressAction::None;
   }
   if (KeyItemOf(code) != 0) return PressAction::KeyItem;
-  if (code == 131 || code == 132) return HoldsSpiritKey() ? PressAction::GhostWall : PressAction::None;
+  if (code == 131 || code == 132) return SpiritKeyEntry() >= 0 ? PressAction::GhostWall : PressAction::None;
   const int above = MapCode(column, row, level - 1);
   const bool talkable = code == 122 || (code == 404 && above == 111) || (code >= 137 && code <= 145 && above <= 145) ||
                         IsTalkObjectCode(code);
@@ -141,15 +144,13 @@ void PutInInventory(int item) {
 // Removes the first spirit key before the first empty slot; later items move
 // down one slot. False when there is none.
 bool UseSpiritKey() {
+  const int i = SpiritKeyEntry();
+  if (i < 0) return false;
   std::int32_t* inv = Player().inventory;
   constexpr int n = static_cast<int>(sizeof(Player().inventory) / sizeof(std::int32_t));
-  for (int i = 0; i < n && inv[i] > 0; ++i) {
-    if (inv[i] != 301) continue;
-    for (int j = i; j + 1 < n; ++j) inv[j] = inv[j + 1];
-    inv[n - 1] = 0;
-    return true;
-  }
-  return false;
+  for (int j = i; j + 1 < n; ++j) inv[j] = inv[j + 1];
+  inv[n - 1] = 0;
+  return true;
 }
 
 // The neighbours of a lantern switch coordinate along one axis of the 3-step
