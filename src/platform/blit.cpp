@@ -199,19 +199,6 @@ struct Avx2Consts {
   __m256i zero, alphaLane, colourLanes, ff;
 };
 
-VSP_AVX2 inline __m256i PixelAlphaHalfX(const Avx2Consts& k, __m256i s, __m256i d) {
-  const __m256i a = AlphaEverywhereX(s);
-  const __m256i q = _mm256_or_si256(a, k.alphaLane);
-  const __m256i ia = _mm256_xor_si256(a, k.ff);
-  return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s, q), 8),
-                          _mm256_srli_epi16(_mm256_mullo_epi16(d, ia), 8));
-}
-
-VSP_AVX2 inline __m256i OverHalfX(const Avx2Consts& k, __m256i s, __m256i d) {
-  const __m256i ia = _mm256_xor_si256(AlphaEverywhereX(s), k.ff);
-  return _mm256_add_epi16(s, Div255x(_mm256_mullo_epi16(d, ia)));
-}
-
 VSP_AVX2 inline __m256i BlendHalfX(const Avx2Consts& k, __m256i mod, __m256i s, __m256i d) {
   const __m256i s1 = Div255x(_mm256_mullo_epi16(s, mod));
   const __m256i a = AlphaEverywhereX(s1);
@@ -219,6 +206,63 @@ VSP_AVX2 inline __m256i BlendHalfX(const Avx2Consts& k, __m256i mod, __m256i s, 
   const __m256i s2 = Div255x(_mm256_mullo_epi16(s1, p));
   const __m256i ia = _mm256_xor_si256(a, k.ff);
   return _mm256_add_epi16(s2, Div255x(_mm256_mullo_epi16(d, ia)));
+}
+
+// Over and PixelAlpha on eight pixels kept in their 32-bit lanes: the red
+// and blue channels masked out into 16-bit lanes, green and alpha shifted
+// down into the same, so each product has a lane of its own without
+// widening and narrowing. Their sums stay within a byte (a prepared pixel
+// has no more colour than alpha; the pixel-alpha terms add up to at most
+// 255 * 255 / 256), so the halves are put back together without carries.
+
+// x / 255 for every 16-bit x: (x * 0x8081) >> 23.
+VSP_AVX2 inline __m256i Div255Mulhi(__m256i x) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+VSP_AVX2 inline __m256i OverLanes(__m256i s, __m256i d) {
+  const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+  const __m256i alpha = _mm256_srli_epi32(s, 24);
+  const __m256i ia = _mm256_sub_epi32(low, _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16)));
+  const __m256i rb = Div255Mulhi(_mm256_mullo_epi16(_mm256_and_si256(d, low), ia));
+  const __m256i ag = Div255Mulhi(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), low), ia));
+  return _mm256_add_epi8(s, _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)));
+}
+
+VSP_AVX2 inline __m256i PixelAlphaLanes(__m256i s, __m256i d) {
+  const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+  const __m256i alpha = _mm256_srli_epi32(s, 24);
+  const __m256i both = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
+  const __m256i ia = _mm256_sub_epi32(low, both);
+  // The alpha channel is taken times 255, the colours times the alpha.
+  const __m256i forAg = _mm256_or_si256(alpha, _mm256_set1_epi32(0x00FF0000));
+  const __m256i rb = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, low), both), 8),
+                                      _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, low), ia), 8));
+  const __m256i ag =
+      _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(s, 8), low), forAg), 8),
+                       _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), low), ia), 8));
+  __m256i out = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+  const __m256i zero = _mm256_setzero_si256();
+  out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(alpha, zero));
+  return _mm256_blendv_epi8(out, s, _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)));
+}
+
+// Rows copied eight pixels at a time, the last eight of a row overlapping
+// the ones before (the same values written twice).
+VSP_AVX2 void CopyRowsAvx2(const u32* src, int srcPitch, u32* dst, int dstPitch, int w, int h) {
+  for (int y = 0; y < h; ++y, src += srcPitch, dst += dstPitch) {
+    if (w < 8) {
+      std::memcpy(dst, src, static_cast<std::size_t>(w) * sizeof(u32));
+      continue;
+    }
+    int i = 0;
+    for (; i + 8 <= w; i += 8)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+    if (i < w)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + w - 8),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + w - 8)));
+  }
 }
 
 VSP_AVX2 void MixRowAvx2(const PixelMix& m, const u32* src, u32* dst, int w) {
@@ -241,24 +285,21 @@ VSP_AVX2 void MixRowAvx2(const PixelMix& m, const u32* src, u32* dst, int w) {
         continue;
       }
     }
-    const __m256i d =
-        m.rule == PixelRule::Modulate ? zero : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
-    const __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
     __m256i out;
-    if (m.rule == PixelRule::PixelAlpha) {
-      out = _mm256_packus_epi16(PixelAlphaHalfX(k, sl, dl), PixelAlphaHalfX(k, sh, dh));
-      const __m256i alpha = _mm256_srli_epi32(s, 24);
-      const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
-      const __m256i solid = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
-      out = _mm256_blendv_epi8(out, d, clear);
-      out = _mm256_blendv_epi8(out, s, solid);
-    } else if (m.rule == PixelRule::Modulate) {
+    if (m.rule == PixelRule::Modulate) {
+      const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
       out = _mm256_packus_epi16(Div255x(_mm256_mullo_epi16(sl, mod)), Div255x(_mm256_mullo_epi16(sh, mod)));
-    } else if (m.rule == PixelRule::Over) {
-      out = _mm256_packus_epi16(OverHalfX(k, sl, dl), OverHalfX(k, sh, dh));
     } else {
-      out = _mm256_packus_epi16(BlendHalfX(k, mod, sl, dl), BlendHalfX(k, mod, sh, dh));
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+      if (m.rule == PixelRule::PixelAlpha) {
+        out = PixelAlphaLanes(s, d);
+      } else if (m.rule == PixelRule::Over) {
+        out = OverLanes(s, d);
+      } else {
+        const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+        const __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
+        out = _mm256_packus_epi16(BlendHalfX(k, mod, sl, dl), BlendHalfX(k, mod, sh, dh));
+      }
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
   }
@@ -305,6 +346,10 @@ void MixRows(const PixelMix& mix, const std::uint32_t* src, int srcPitch, std::u
              int h) {
   if (w <= 0) return;
   const int level = MixLevel();
+  if (mix.rule == PixelRule::Copy && level == 2) {
+    CopyRowsAvx2(src, srcPitch, dst, dstPitch, w, h);
+    return;
+  }
   auto row = level == 2 ? MixRowAvx2 : level == 1 ? MixRowSse2 : MixRowPlain;
   if (mix.rule == PixelRule::Copy) row = MixRowPlain;
   for (int y = 0; y < h; ++y)
