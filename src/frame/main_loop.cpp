@@ -145,6 +145,7 @@ void RunTitleScene(LoopState& loop) {
         LoadGrowthTable();
         LoadBulletTable();
         PrepareStoryTexts();
+        PrepareStoryPictures();
         PlayStoryMusic();
         next = SceneStory;
         break;
@@ -175,6 +176,7 @@ void RunStoryStartScene(LoopState& loop) {
   LoadObjectTalk();
   LoadFionTalk();
   PrepareStoryTexts();
+  PrepareStoryPictures();
   loop.scene = SceneStory;
 }
 

@@ -85,6 +85,12 @@ void LoadEventAssets();
 // (after a new story's texts are read, or a slot is loaded).
 void PrepareStoryTexts();
 void PrepareRankingTexts();
+// Prepares the glyphs of the menus and prompts over the play and of the
+// save and load lists (when the front end's fonts are made).
+void PrepareMenuTexts();
+// Prepares the see-through looks of the pictures drawn over the play (the
+// message windows, the veils), at the same two moments.
+void PrepareStoryPictures();
 void UpdateCompanion();
 void UpdateMob(int slot);
 void UpdateFireRooms();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "frame/game_state.h"
 #include "frame/input.h"
@@ -66,6 +67,9 @@ void LeaveStoryClock() {
 void DrawLabel(int x, int y, const char* text, plat::Color colour, plat::FontHandle font) {
   plat::DrawText(x, y, text, colour, font);
 }
+
+constexpr const char* kPauseItems[4] = {"Return to Game", "Save Game", "Load Game", "Return to Menu"};
+constexpr const char* kGameOverItems[3] = {"Retry", "Load Game", "Return to Menu"};
 
 // A menu entry: the selected font and colour under the cursor, else the
 // plain ones.
@@ -317,8 +321,7 @@ void DrawPauseMenu() {
     return;
   }
   DrawLabel(230, 50, "Pause Menu", plat::MakeColor(250, 250, 50), im.fontMenuTitle);
-  static constexpr const char* kItems[4] = {"Return to Game", "Save Game", "Load Game", "Return to Menu"};
-  for (int i = 0; i < 4; ++i) DrawEntry(50, 240 + 30 * i, kItems[i], r.overlays.pauseCursor == i);
+  for (int i = 0; i < 4; ++i) DrawEntry(50, 240 + 30 * i, kPauseItems[i], r.overlays.pauseCursor == i);
 }
 
 // ---- Game-over menu -------------------------------------------------------
@@ -369,8 +372,7 @@ void DrawGameOverMenu() {
     return;
   }
   DrawLabel(230, 50, "GAME OVER", plat::MakeColor(250, 50, 50), im.fontMenuTitle);
-  static constexpr const char* kItems[3] = {"Retry", "Load Game", "Return to Menu"};
-  for (int i = 0; i < 3; ++i) DrawEntry(50, 240 + 30 * i, kItems[i], r.overlays.gameOverCursor == i);
+  for (int i = 0; i < 3; ++i) DrawEntry(50, 240 + 30 * i, kGameOverItems[i], r.overlays.gameOverCursor == i);
 }
 
 // ---- Give-up prompt -------------------------------------------------------
@@ -564,6 +566,18 @@ void DrawItemMenu() {
       DrawLabel(100, 400, line, plat::MakeColor(250, 250, 250), im.fontMenuSelected);
     }
   }
+}
+
+void PrepareMenuTexts() {
+  const FrontEndImages& im = G().rec.frontEndImages;
+  // The characters of the menus over the play (pause, item, game over, the
+  // give-up prompt) and of the save and load lists, whatever their font.
+  std::string labels = "Pause MenuItem MenuGAME OVERSave MenuLoad MenuYesNoFileNo Data0123456789'B";
+  for (const char* item : kPauseItems) labels += item;
+  for (const char* item : kGameOverItems) labels += item;
+  labels += Sjis("Want to give up？×フィオンセーブロードするファイルを選んで下さい");
+  for (plat::FontHandle font : {im.fontMenuTitle, im.fontMenuSelected, im.fontMenuItem})
+    plat::PrepareText(labels.c_str(), font);
 }
 
 }  // namespace vsp

@@ -1,6 +1,7 @@
 // The title screen and main menu, the story sub-menu, the loading screen,
 // the front-end pictures and fonts, and the set-up of a new game.
 #include <cstring>
+#include <string>
 
 #include "frame/game_state.h"
 #include "frame/input.h"
@@ -160,6 +161,19 @@ void LoadFrontEnd() {
   im.fontKeyConfig = MenuFont(16, 6);
   im.fontKeyConfigEdit = MenuFont(20, 7);
   im.fontItemText = MenuFont(25, 8, plat::FontAntialias);
+
+  // The title's first frames draw the menus' labels and the veil over the
+  // title picture: made ready here, so that no frame of the title renders
+  // a glyph or darkens the veil afresh.
+  std::string labels;
+  for (const MenuItem& item : kMainItems) labels += item.label;
+  for (const MenuItem& item : kStoryItems) labels += item.label;
+  plat::PrepareText(labels.c_str(), im.fontMenuItem);
+  plat::PrepareText(labels.c_str(), im.fontMenuSelected);
+  PrepareMenuTexts();
+  plat::SetBlend(plat::BlendAlpha, 150);
+  plat::PrepareImage(0, 0, im.titleVeil);
+  plat::SetBlend(plat::BlendNone, 0);
 }
 
 void ResetTitleMenu() {

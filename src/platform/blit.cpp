@@ -352,8 +352,20 @@ void MixRows(const PixelMix& mix, const std::uint32_t* src, int srcPitch, std::u
   }
   auto row = level == 2 ? MixRowAvx2 : level == 1 ? MixRowSse2 : MixRowPlain;
   if (mix.rule == PixelRule::Copy) row = MixRowPlain;
-  for (int y = 0; y < h; ++y)
-    row(mix, src + static_cast<std::ptrdiff_t>(y) * srcPitch, dst + static_cast<std::ptrdiff_t>(y) * dstPitch, w);
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* from = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
+    std::uint32_t* to = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
+    // The next row is asked for while this one is mixed: a picture not drawn
+    // for a while comes from memory, and the loops would otherwise wait on
+    // every line of it.
+    if (y + 1 < h) {
+      for (int x = 0; x < w; x += 16) {
+        __builtin_prefetch(from + srcPitch + x);
+        __builtin_prefetch(to + dstPitch + x, 1);
+      }
+    }
+    row(mix, from, to, w);
+  }
 }
 
 }  // namespace plat::detail

@@ -204,6 +204,36 @@ const Uint32* PreparedPixels(const Uint32* pixels, int pitch, int height, const 
   return st.prepared.emplace(key, std::move(out)).first->second.data();
 }
 
+// How the software renderer draws a picture from src into dst under the
+// current draw state: the rule with its modulation, and whether the picture
+// is scaled, and stretched bilinearly.
+struct DrawPlan {
+  PixelMix mix;
+  bool scaled = false, linear = false;
+};
+
+DrawPlan PlanOf(const SDL_Rect& src, const SDL_Rect& dst, bool nearest, bool opaque) {
+  const auto& st = S();
+  const Uint8 alpha = static_cast<Uint8>(st.blendMode == BlendAlpha ? st.blendParam : 255);
+  const Uint8 r = static_cast<Uint8>(st.bright[0]), g = static_cast<Uint8>(st.bright[1]),
+              b = static_cast<Uint8>(st.bright[2]);
+  const bool modulated = alpha != 255 || r != 255 || g != 255 || b != 255;
+  DrawPlan plan;
+  plan.mix = PixelMix{modulated ? PixelRule::Blend : PixelRule::PixelAlpha, r, g, b, alpha};
+  plan.scaled = dst.w != src.w || dst.h != src.h;
+  plan.linear = plan.scaled && !nearest && st.filter == FilterBilinear;
+  // Scaled in one pass, the generic blitter blends even without modulation.
+  const SDL_Rect screen{0, 0, st.backSurface->w, st.backSurface->h};
+  if (plan.scaled && Inside(dst, screen) && !plan.linear) plan.mix.rule = PixelRule::Blend;
+  if (opaque && alpha == 255) plan.mix.rule = !modulated ? PixelRule::Copy : PixelRule::Modulate;
+  return plan;
+}
+
+// Whether the rule is one a kept picture is modulated for in advance.
+bool Premodulated(const PixelMix& mix, int picture) {
+  return (mix.rule == PixelRule::Modulate || mix.rule == PixelRule::Blend) && picture >= 0;
+}
+
 }  // namespace
 
 // What the software renderer does with a copy (SDL 2.26, a 32-bit ARGB
@@ -231,30 +261,20 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
   const SDL_Rect screen{0, 0, st.backSurface->w, st.backSurface->h};
   SDL_Rect clip = screen;
   if (st.clipOn && !SDL_IntersectRect(&st.clip, &screen, &clip)) return false;
-  const Uint8 alpha = static_cast<Uint8>(st.blendMode == BlendAlpha ? st.blendParam : 255);
-  const Uint8 r = static_cast<Uint8>(st.bright[0]), g = static_cast<Uint8>(st.bright[1]),
-              b = static_cast<Uint8>(st.bright[2]);
-  const bool modulated = alpha != 255 || r != 255 || g != 255 || b != 255;
-  PixelMix mix{modulated ? PixelRule::Blend : PixelRule::PixelAlpha, r, g, b, alpha};
-
-  const bool scaled = dst.w != src.w || dst.h != src.h;
-  const bool linear = scaled && !nearest && st.filter == FilterBilinear;
-  if (scaled) {
-    const bool inside = Inside(dst, screen);
-    if (inside && !Inside(dst, clip)) return false;
-    // Scaled in one pass, the generic blitter blends even without modulation.
-    if (inside && !linear) mix.rule = PixelRule::Blend;
-  }
-  if (opaque && alpha == 255) mix.rule = !modulated ? PixelRule::Copy : PixelRule::Modulate;
+  const DrawPlan plan = PlanOf(src, dst, nearest, opaque);
+  PixelMix mix = plan.mix;
+  const bool scaled = plan.scaled, linear = plan.linear;
+  if (scaled && Inside(dst, screen) && !Inside(dst, clip)) return false;
 
   const Uint32* from = pixels;
   int fromPitch = pitch;
   SDL_Rect area = src;  // the source pixels laid over dst
   std::vector<Uint32> scratch;
   // Modulated in advance only once the same look is drawn in two frames
-  // running: a look that changes every frame (a fade's passing alpha) is
-  // cheaper drawn directly, and its copies would crowd the kept ones out.
-  bool ahead = (mix.rule == PixelRule::Modulate || mix.rule == PixelRule::Blend) && picture >= 0;
+  // running (or prepared while a scene loads, see PrepareOwn): a look that
+  // changes every frame (a fade's passing alpha) is cheaper drawn directly,
+  // and its copies would crowd the kept ones out.
+  bool ahead = Premodulated(mix, picture);
   if (ahead) {
     const PreparedKey key{picture, src.x, src.y, src.w, src.h, dst.w, dst.h, linear, LookOf(mix)};
     if (st.prepared.count(key) == 0) {
@@ -283,6 +303,17 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
           fromPitch, screenPixels + static_cast<std::ptrdiff_t>(part.y) * screenPitch + part.x, screenPitch, part.w,
           part.h);
   return true;
+}
+
+void PrepareOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, const SDL_Rect& dst, bool nearest,
+                bool opaque, int picture) {
+  if (!pixels || picture < 0 || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
+  const DrawPlan plan = PlanOf(src, dst, nearest, opaque);
+  const bool ahead = Premodulated(plan.mix, picture);
+  if (!ahead && !plan.scaled) return;
+  std::vector<Uint32> scratch;
+  PreparedPixels(pixels, pitch, height, src, dst.w, dst.h, plan.linear, ahead ? plan.mix : PixelMix{}, picture,
+                 scratch);
 }
 
 SDL_Surface* DecodePng(const std::vector<std::uint8_t>& bytes) {
@@ -495,6 +526,16 @@ int DrawImage(int x, int y, ImageHandle handle, int transparent) {
   detail::RecordDraw(headless::DrawCall{headless::DrawCall::Image, handle, static_cast<float>(x), static_cast<float>(y),
                                         static_cast<float>(x + img->src.w), static_cast<float>(y + img->src.h)});
   return Copy(img, SDL_Rect{x, y, img->src.w, img->src.h}, SDL_FLIP_NONE);
+}
+
+int PrepareImage(int x, int y, ImageHandle handle) {
+  const detail::Image* img = GetImage(handle);
+  if (!img || !detail::Drawable()) return -1;
+  if (img->blank || !detail::OwnDrawing()) return 0;
+  const detail::Texture& tex = S().textures[static_cast<std::size_t>(img->texture)];
+  detail::PrepareOwn(tex.argb.data(), tex.width, tex.height, img->src,
+                     SDL_Rect{Bound(x), Bound(y), img->src.w, img->src.h}, false, img->opaque, img->texture);
+  return 0;
 }
 
 int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle, int transparent) {

@@ -232,6 +232,11 @@ bool OwnDrawing();
 // the pixels for the cache of prepared copies (-1: not cached).
 bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, const SDL_Rect& dst, bool nearest,
              bool opaque, int picture);
+// Makes the kept copy DrawOwn would prepare for the same draw (a modulated
+// look or a scaled size of a numbered picture), so that its first draw
+// already finds it. Draws nothing.
+void PrepareOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, const SDL_Rect& dst, bool nearest,
+                bool opaque, int picture);
 // Clears the back buffer now if a clear is pending (before anything reads
 // or draws it other than our own loops).
 void FlushClear();

@@ -266,6 +266,13 @@ int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle,
 // handle). Drawn at full opacity (BlendNone) with nearest filtering it
 // replaces every pixel of its rectangle, whatever the brightness.
 bool ImageOpaque(ImageHandle handle);
+// Prepares, with the current blend, brightness and filter, the copy of the
+// picture that drawing it by DrawImage(x, y, handle) would keep (a darkened
+// or see-through look is otherwise kept from its second frame on), so that
+// its first draw costs no more than the later ones: a scene prepares the
+// looks it draws while it loads. Changes nothing that is drawn; -1 for an
+// unknown handle.
+int PrepareImage(int x, int y, ImageHandle handle);
 // While on, DrawImage and DrawImageStretch record their call in the draw log
 // as usual but leave the screen alone: for pictures the caller knows a later
 // opaque picture covers. Off again at Init.

@@ -1,7 +1,7 @@
 // The texts a story may show, prepared when it starts or is loaded, so that
 // no frame of play renders a glyph afresh: the message windows (people,
 // objects, Fion, the item notice), the events and credits, the item menu
-// and the ranking.
+// and the ranking; and the see-through looks of its windows and veils.
 #include <cstring>
 #include <string>
 
@@ -46,7 +46,19 @@ void PrepareStoryTexts() {
   talk += Sjis(
       "フィオンある少年のメモ星の形をした宝石鍵状の何かひと組の鈴ジョセフの日記クローディアの日記"
       "レティーシアの日記を手に入れた0123456789");
+  // The opening's guide to the keys and the "G:give up" hint (the events'
+  // small font shares the message windows' glyphs).
+  talk += Sjis(
+      "↑→↓←：Move + LShift:Run Z:視点の切替(Change view) D:決定、調べる(Decide) F:Pause Menu "
+      "サイドビュー時に(at side view) + A:Jump C:Item Menu S:透明化(Transparent)サイドビューの時透明中に↓:落下 "
+      "While transparent at side view + ↓:Fall G:give up");
   plat::PrepareText(talk.c_str(), r.storyImages.talkFont);
+  // The credits' headings, and the floor and name labels over the play.
+  plat::PrepareText(Sjis("Credit【Planning,Program,Graphic,Sound】【Sound Effect】【Font】"),
+                    r.storyImages.eventFonts[1]);
+  plat::PrepareText("Credit", r.storyImages.eventFonts[2]);
+  plat::PrepareText("1F2FB1FB2FB3F", r.worldImages.floorLabelFont);
+  plat::PrepareText(Sjis("フィオン"), r.worldImages.nameLabelFont);
 
   std::string items;
   for (const ItemText& text : r.itemTexts) {
@@ -56,6 +68,17 @@ void PrepareStoryTexts() {
   plat::PrepareText(items.c_str(), r.frontEndImages.fontMenuSelected);
   plat::PrepareText(items.c_str(), r.frontEndImages.fontItemText);
   PrepareRankingTexts();
+}
+
+void PrepareStoryPictures() {
+  const GameRecords& r = G().rec;
+  // Drawn see-through over the play: the message windows' panel, and the
+  // veils of the opening, the give-up prompt and the ranking.
+  plat::SetBlend(plat::BlendAlpha, 150);
+  plat::PrepareImage(120, 360, r.storyImages.talkBar);
+  plat::PrepareImage(0, 0, r.frontEndImages.plainBackground);
+  plat::PrepareImage(0, 0, r.rankingImages.veil);
+  plat::SetBlend(plat::BlendNone, 0);
 }
 
 }  // namespace vsp

@@ -191,19 +191,24 @@ TEST_F(ImageTest, ShortcutsDrawTheBytesOfThePlainDrawing) {
       back.Set(x, y,
                0xFF000000u | static_cast<std::uint32_t>(x * 4) << 16 | 0x7000u | static_cast<std::uint32_t>(y * 4));
   vsptest::WritePng("back.png", back);
-  plat::ImageHandle cuts[2];
-  ASSERT_EQ(plat::LoadCutImage("sheet.png", 2, 2, 1, 16, 16, cuts), 0);
-  const plat::ImageHandle backdrop = plat::LoadImage("back.png");
-  ASSERT_GE(backdrop, 0);
-  ASSERT_TRUE(plat::ImageOpaque(cuts[0]));
-  ASSERT_FALSE(plat::ImageOpaque(cuts[1]));
-  // Text over it too, when a font is there.
+  plat::ImageHandle cuts[2] = {-1, -1};
+  plat::ImageHandle backdrop = -1;
+  int font = -1;
   const std::string fontFile = vsptest::SystemFont("kiloji");
-  if (!fontFile.empty()) {
-    const auto bytes = vsptest::ReadFile(fontFile);
-    plat::RegisterFontMemory(bytes.data(), bytes.size());
-  }
-  const int font = fontFile.empty() ? -1 : plat::CreateFont("kiloji", 20, 7, plat::FontAntialiasEdge);
+  auto load = [&] {
+    ASSERT_EQ(plat::LoadCutImage("sheet.png", 2, 2, 1, 16, 16, cuts), 0);
+    backdrop = plat::LoadImage("back.png");
+    ASSERT_GE(backdrop, 0);
+    ASSERT_TRUE(plat::ImageOpaque(cuts[0]));
+    ASSERT_FALSE(plat::ImageOpaque(cuts[1]));
+    // Text over it too, when a font is there.
+    if (!fontFile.empty()) {
+      const auto bytes = vsptest::ReadFile(fontFile);
+      plat::RegisterFontMemory(bytes.data(), bytes.size());
+      font = plat::CreateFont("kiloji", 20, 7, plat::FontAntialiasEdge);
+    }
+  };
+  load();
 
   struct Case {
     int alpha;  // 255: BlendNone
@@ -230,11 +235,13 @@ TEST_F(ImageTest, ShortcutsDrawTheBytesOfThePlainDrawing) {
       {150, 175, 175, 175, 0.5f, plat::FilterNearest, 4, -3, false},
       {255, 255, 255, 255, 3.0f, plat::FilterBilinear, -20, -5, false},
   };
-  auto draw = [&](bool shortcuts) {
+  // Twice: the shortcuts prepare a picture's look from its second draw on.
+  // Once with `prepare`: the unscaled looks are prepared before their first
+  // draw.
+  auto draw = [&](bool shortcuts, int passes, bool prepare) {
     plat::SetDrawShortcuts(shortcuts);
     plat::ClearScreen();
-    // Twice: the shortcuts prepare a picture's look from its second draw on.
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < passes; ++pass) {
       int slot = 0;
       for (const Case& c : cases) {
         for (plat::ImageHandle cut : cuts) {
@@ -252,6 +259,7 @@ TEST_F(ImageTest, ShortcutsDrawTheBytesOfThePlainDrawing) {
           if (c.clip) plat::SetClip(x + 7, y + 6, x + 19, y + 30);
           const float w = 16.0f * c.scale, left = (c.dx < 0 ? c.dx : x + c.dx) + (w < 0 ? -w : 0.0f);
           const float top = c.dy < 0 ? c.dy : y + c.dy;
+          if (prepare && c.scale == 1.0f) plat::PrepareImage(static_cast<int>(left), static_cast<int>(top), cut);
           plat::DrawImageStretch(left, top, left + w, top + (w < 0 ? -w : w), cut, 1);
           if (font >= 0) plat::DrawText(x + 30, y + 20, "Ab", plat::MakeColor(250, 200, 100), font);
         }
@@ -260,14 +268,20 @@ TEST_F(ImageTest, ShortcutsDrawTheBytesOfThePlainDrawing) {
     plat::ResetClip();
     return Screen();
   };
-  const auto plain = draw(false);
-  const auto fast = draw(true);
+  auto expectSame = [](const std::vector<std::uint8_t>& plain, const std::vector<std::uint8_t>& fast) {
+    ASSERT_EQ(plain.size(), fast.size());
+    std::size_t where = 0;
+    while (where < plain.size() && plain[where] == fast[where]) ++where;
+    EXPECT_EQ(where, plain.size()) << "first difference at pixel " << where / 4 % plat::kScreenWidth << ","
+                                   << where / 4 / plat::kScreenWidth;
+  };
+  expectSame(draw(false, 1, false), draw(true, 1, true));
+  // Afresh, so that no look is prepared in advance.
+  plat::Shutdown();
+  ASSERT_EQ(plat::Init(), 0);
+  load();
+  expectSame(draw(false, 2, false), draw(true, 2, false));
   plat::SetDrawShortcuts(1);
-  ASSERT_EQ(plain.size(), fast.size());
-  std::size_t where = 0;
-  while (where < plain.size() && plain[where] == fast[where]) ++where;
-  EXPECT_EQ(where, plain.size()) << "first difference at pixel " << where / 4 % plat::kScreenWidth << ","
-                                 << where / 4 / plat::kScreenWidth;
 }
 
 class DrawLogTest : public ImageTest {
