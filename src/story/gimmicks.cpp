@@ -544,30 +544,35 @@ namespace {
 // Whether a map code is a switch held down (6, 8, 10, 21..26).
 constexpr bool PressedSwitch(int m) { return m == 6 || m == 8 || m == 10 || (m >= 21 && m <= 26); }
 
-// Whether any of eight map codes is a pressed switch.
-bool AnyPressedSwitch8(const std::int16_t* m) {
+// Whether any of 32 map codes is a pressed switch.
+bool AnyPressedSwitch32(const std::int16_t* m) {
 #ifdef __SSE2__
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
-  __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(6)), _mm_cmpeq_epi16(v, _mm_set1_epi16(8)));
-  hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, _mm_set1_epi16(10)));
-  hit =
-      _mm_or_si128(hit, _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(20)), _mm_cmplt_epi16(v, _mm_set1_epi16(27))));
+  // 21..26 are the codes whose unsigned distance above 21 is at most 5.
+  const __m128i six = _mm_set1_epi16(6), eight = _mm_set1_epi16(8), ten = _mm_set1_epi16(10),
+                first = _mm_set1_epi16(21), five = _mm_set1_epi16(5), zero = _mm_setzero_si128();
+  __m128i hit = zero;
+  for (int i = 0; i < 32; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, six), _mm_cmpeq_epi16(v, eight)));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, ten));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, first), five), zero));
+  }
   return _mm_movemask_epi8(hit) != 0;
 #else
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < 32; ++i)
     if (PressedSwitch(m[i])) return true;
   return false;
 #endif
 }
 
 // The first cell from `from` (in layer order) below `end` whose map code is
-// a pressed switch, or `end`. Runs of eight cells without one are passed
-// over eight at a time: the scan is the bulk of the update otherwise.
+// a pressed switch, or `end`. Runs of 32 cells without one are passed over
+// at once: the scan is the bulk of the update otherwise.
 int NextPressedSwitch(const CellLayer& layer, int from, int end) {
   int k = from;
   while (k < end) {
-    if (k % 8 == 0 && k + 8 <= end && !AnyPressedSwitch8(layer.data() + k)) {
-      k += 8;
+    if (k % 32 == 0 && k + 32 <= end && !AnyPressedSwitch32(layer.data() + k)) {
+      k += 32;
       continue;
     }
     if (PressedSwitch(layer[static_cast<std::size_t>(k)])) return k;

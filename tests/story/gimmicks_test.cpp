@@ -673,6 +673,25 @@ TEST_F(GimmickTest, SwitchesPopUpWhenNobodyHoldsThem) {
   EXPECT_EQ(MapCode(10, 10, 19), 6);
 }
 
+TEST_F(GimmickTest, ReleaseFindsSwitchesAnywhereInTheLevelsLookedAt) {
+  // The scan passes over blocks of cells at once: switches at the first and
+  // last cells looked at, side by side, and at either edge of a block, all
+  // found in one pass.
+  struct At {
+    int c, r, l, pressed, released;
+  };
+  const At cells[] = {{0, 0, 4, 26, 20}, {39, 39, 18, 6, 5},   {1, 0, 4, 21, 15},    {31, 0, 9, 8, 7},
+                      {32, 0, 9, 10, 9},  {38, 39, 18, 23, 17}, {15, 20, 12, 24, 18}, {16, 20, 12, 6, 5}};
+  Stand(20, 20, kFloor);
+  for (const At& a : cells) SetMapCode(a.c, a.r, a.l, a.pressed);
+  SetMapCode(5, 5, 10, 27);  // not a switch held down
+  SetMapCode(6, 5, 10, 20);
+  ReleaseSwitches();
+  for (const At& a : cells) EXPECT_EQ(MapCode(a.c, a.r, a.l), a.released) << a.c << "," << a.r << "," << a.l;
+  EXPECT_EQ(MapCode(5, 5, 10), 27);
+  EXPECT_EQ(MapCode(6, 5, 10), 20);
+}
+
 // ---------------------------------------------------------------------------
 // The lantern puzzle of the shipped house, with pictures before and after in
 // <build>/review/puzzles.
