@@ -14,11 +14,6 @@
 namespace plat {
 namespace detail {
 
-State& S() {
-  static State state;
-  return state;
-}
-
 Settings& MutableSettings() {
   static Settings settings;
   return settings;

@@ -209,7 +209,12 @@ struct State {
   std::vector<std::string> messageBoxes;
 };
 
-State& S();
+// The layer's state, made on first use. Inline: the drawing asks for it
+// several times per picture.
+inline State& S() {
+  static State state;
+  return state;
+}
 Settings& MutableSettings();
 
 // Drawing helpers shared by images and text.
