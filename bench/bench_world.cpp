@@ -235,7 +235,8 @@ int main(int argc, char** argv) {
       samples.Report();
       median[z] = samples.Median();
     }
-    std::printf("%s: zoom 2 costs %.2fx zoom 1 (median)\n", v.name, median[2] / std::max(median[0], 1e-9));
+    std::printf("%s: zoom 2 costs %.2fx zoom 1 (medians %.1f / %.1f / %.1f us at zoom 1 / 1.5 / 2)\n", v.name,
+                median[2] / std::max(median[0], 1e-9), median[0], median[1], median[2]);
   }
   plat::Shutdown();
   if (!scratch.empty()) {

@@ -99,6 +99,16 @@ void MixRowPlain(const PixelMix& m, const u32* src, u32* dst, int w) {
   }
 }
 
+// Asks for a row of the picture and of the screen ahead of its turn: a
+// picture not drawn for a while comes from memory, and the loops would
+// otherwise wait on every line of it.
+inline void PrefetchRow(const u32* src, u32* dst, int w) {
+  for (int x = 0; x < w; x += 16) {
+    __builtin_prefetch(src + x);
+    __builtin_prefetch(dst + x, 1);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // SSE2: four pixels at a time, each channel widened to 16 bits. Within a
 // pixel the 16-bit lanes hold B, G, R, A.
@@ -265,35 +275,31 @@ VSP_AVX2 void CopyRowsAvx2(const u32* src, int srcPitch, u32* dst, int dstPitch,
   }
 }
 
-VSP_AVX2 void MixRowAvx2(const PixelMix& m, const u32* src, u32* dst, int w) {
-  Avx2Consts k;
-  k.zero = _mm256_setzero_si256();
-  k.alphaLane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
-  k.colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
-  k.ff = _mm256_set1_epi16(255);
+// One rule per instance, so that the loop over a row tests no rule.
+template <PixelRule R>
+VSP_AVX2 inline void MixRowAvx2(const Avx2Consts& k, __m256i mod, const PixelMix& m, const u32* src, u32* dst, int w) {
   const __m256i zero = k.zero;
-  const __m256i mod = _mm256_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b);
   int i = 0;
   for (; i + 8 <= w; i += 8) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    if (m.rule != PixelRule::Modulate) {
+    if constexpr (R != PixelRule::Modulate) {
       const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-      const bool clear = m.rule == PixelRule::Over ? _mm256_testz_si256(s, s) : _mm256_testz_si256(s, alphaBits);
+      const bool clear = R == PixelRule::Over ? _mm256_testz_si256(s, s) : _mm256_testz_si256(s, alphaBits);
       if (clear) continue;
-      if (m.rule != PixelRule::Blend && _mm256_testc_si256(s, alphaBits)) {
+      if (R != PixelRule::Blend && _mm256_testc_si256(s, alphaBits)) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
         continue;
       }
     }
     __m256i out;
-    if (m.rule == PixelRule::Modulate) {
+    if constexpr (R == PixelRule::Modulate) {
       const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
       out = _mm256_packus_epi16(Div255x(_mm256_mullo_epi16(sl, mod)), Div255x(_mm256_mullo_epi16(sh, mod)));
     } else {
       const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-      if (m.rule == PixelRule::PixelAlpha) {
+      if constexpr (R == PixelRule::PixelAlpha) {
         out = PixelAlphaLanes(s, d);
-      } else if (m.rule == PixelRule::Over) {
+      } else if constexpr (R == PixelRule::Over) {
         out = OverLanes(s, d);
       } else {
         const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
@@ -304,6 +310,22 @@ VSP_AVX2 void MixRowAvx2(const PixelMix& m, const u32* src, u32* dst, int w) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
   }
   if (i < w) MixRowSse2(m, src + i, dst + i, w - i);
+}
+
+// The rows of a picture by one rule: the constants are set up once for all
+// of them, and the next row is asked for while this one is mixed.
+template <PixelRule R>
+VSP_AVX2 void MixRowsAvx2(const PixelMix& m, const u32* src, int srcPitch, u32* dst, int dstPitch, int w, int h) {
+  Avx2Consts k;
+  k.zero = _mm256_setzero_si256();
+  k.alphaLane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+  k.colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+  k.ff = _mm256_set1_epi16(255);
+  const __m256i mod = _mm256_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b);
+  for (int y = 0; y < h; ++y, src += srcPitch, dst += dstPitch) {
+    if (y + 1 < h) PrefetchRow(src + srcPitch, dst + dstPitch, w);
+    MixRowAvx2<R>(k, mod, m, src, dst, w);
+  }
 }
 
 int DetectLevel() { return __builtin_cpu_supports("avx2") ? 2 : 1; }
@@ -350,20 +372,24 @@ void MixRows(const PixelMix& mix, const std::uint32_t* src, int srcPitch, std::u
     CopyRowsAvx2(src, srcPitch, dst, dstPitch, w, h);
     return;
   }
-  auto row = level == 2 ? MixRowAvx2 : level == 1 ? MixRowSse2 : MixRowPlain;
+  if (level == 2) {
+    switch (mix.rule) {
+      case PixelRule::PixelAlpha:
+        return MixRowsAvx2<PixelRule::PixelAlpha>(mix, src, srcPitch, dst, dstPitch, w, h);
+      case PixelRule::Modulate:
+        return MixRowsAvx2<PixelRule::Modulate>(mix, src, srcPitch, dst, dstPitch, w, h);
+      case PixelRule::Over:
+        return MixRowsAvx2<PixelRule::Over>(mix, src, srcPitch, dst, dstPitch, w, h);
+      default:
+        return MixRowsAvx2<PixelRule::Blend>(mix, src, srcPitch, dst, dstPitch, w, h);
+    }
+  }
+  auto row = level == 1 ? MixRowSse2 : MixRowPlain;
   if (mix.rule == PixelRule::Copy) row = MixRowPlain;
   for (int y = 0; y < h; ++y) {
     const std::uint32_t* from = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
     std::uint32_t* to = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
-    // The next row is asked for while this one is mixed: a picture not drawn
-    // for a while comes from memory, and the loops would otherwise wait on
-    // every line of it.
-    if (y + 1 < h) {
-      for (int x = 0; x < w; x += 16) {
-        __builtin_prefetch(from + srcPitch + x);
-        __builtin_prefetch(to + dstPitch + x, 1);
-      }
-    }
+    if (y + 1 < h) PrefetchRow(from + srcPitch, to + dstPitch, w);
     row(mix, from, to, w);
   }
 }

@@ -12,15 +12,6 @@
 #include "platform/internal.h"
 
 namespace plat {
-namespace detail {
-
-Settings& MutableSettings() {
-  static Settings settings;
-  return settings;
-}
-
-}  // namespace detail
-
 using detail::S;
 
 namespace {
@@ -241,6 +232,7 @@ void ResetSessionState() {
   st.filter = FilterNearest;
   st.clipOn = false;
   st.drawCovered = false;
+  st.coveredRectOn = false;
   st.clearPending = false;
   st.scriptedKeys.fill(0);
   st.pendingHotKeys.clear();
@@ -395,8 +387,6 @@ int IsInitialised() { return S().initialised ? 1 : 0; }
 // Frame
 
 namespace detail {
-
-bool Drawable() { return S().initialised && S().renderer; }
 
 void ApplyClip() {
   auto& st = S();

@@ -65,6 +65,7 @@ void RecordDraw(headless::DrawCall call) {
 void ReleasePrepared() {
   auto& st = S();
   st.prepared.clear();
+  st.recentPrepared.fill({});
   st.lookLastDrawn.clear();
   st.preparedBytes = 0;
 }
@@ -150,6 +151,23 @@ std::uint64_t LookOf(const PixelMix& mix) {
          static_cast<std::uint64_t>(mix.a) << 32;
 }
 
+// The prepared copy of `key`, or null when there is none. The copies found
+// last are kept by a cheap hash of their key, before the map is searched.
+const Uint32* FindPrepared(const PreparedKey& key) {
+  auto& st = S();
+  auto mix = [](std::uint64_t h, std::uint64_t v) { return (h ^ v) * 0x9E3779B97F4A7C15u; };
+  std::uint64_t h = mix(static_cast<std::uint32_t>(key.picture), static_cast<std::uint32_t>(key.x));
+  h = mix(h, static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.y)) << 32 | static_cast<std::uint32_t>(key.toW));
+  h = mix(h, static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.toH)) << 1 | key.linear);
+  h = mix(h, key.look);
+  auto& recent = st.recentPrepared[h >> 56];
+  if (recent.pixels && recent.key == key) return recent.pixels;
+  const auto it = st.prepared.find(key);
+  if (it == st.prepared.end()) return nullptr;
+  recent = {key, it->second.data()};
+  return recent.pixels;
+}
+
 // The source rectangle as the software renderer has it in hand before it
 // blends: scaled to w x h (nearest samples at (i + 1/2) steps of 16.16
 // fixed point, bilinear by SDL's own stretch), and modulated in advance by
@@ -159,7 +177,7 @@ const Uint32* PreparedPixels(const Uint32* pixels, int pitch, int height, const 
   auto& st = S();
   const PreparedKey key{picture, src.x, src.y, src.w, src.h, w, h, linear, LookOf(look)};
   if (picture >= 0) {
-    if (auto it = st.prepared.find(key); it != st.prepared.end()) return it->second.data();
+    if (const Uint32* ready = FindPrepared(key)) return ready;
   }
   std::vector<Uint32> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   if (w == src.w && h == src.h) {
@@ -207,6 +225,12 @@ const Uint32* PreparedPixels(const Uint32* pixels, int pitch, int height, const 
 // How the software renderer draws a picture from src into dst under the
 // current draw state: the rule with its modulation, and whether the picture
 // is scaled, and stretched bilinearly.
+// Whether a rectangle lies wholly on the back buffer.
+bool InsideScreen(const SDL_Rect& r) {
+  const auto& st = S();
+  return r.x >= 0 && r.y >= 0 && r.x + r.w <= st.backSurface->w && r.y + r.h <= st.backSurface->h;
+}
+
 struct DrawPlan {
   PixelMix mix;
   bool scaled = false, linear = false;
@@ -223,8 +247,7 @@ DrawPlan PlanOf(const SDL_Rect& src, const SDL_Rect& dst, bool nearest, bool opa
   plan.scaled = dst.w != src.w || dst.h != src.h;
   plan.linear = plan.scaled && !nearest && st.filter == FilterBilinear;
   // Scaled in one pass, the generic blitter blends even without modulation.
-  const SDL_Rect screen{0, 0, st.backSurface->w, st.backSurface->h};
-  if (plan.scaled && Inside(dst, screen) && !plan.linear) plan.mix.rule = PixelRule::Blend;
+  if (plan.scaled && InsideScreen(dst) && !plan.linear) plan.mix.rule = PixelRule::Blend;
   if (opaque && alpha == 255) plan.mix.rule = !modulated ? PixelRule::Copy : PixelRule::Modulate;
   return plan;
 }
@@ -258,13 +281,16 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
              bool opaque, int picture) {
   auto& st = S();
   if (!pixels || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return false;
-  const SDL_Rect screen{0, 0, st.backSurface->w, st.backSurface->h};
-  SDL_Rect clip = screen;
-  if (st.clipOn && !SDL_IntersectRect(&st.clip, &screen, &clip)) return false;
+  const int screenW = st.backSurface->w, screenH = st.backSurface->h;
+  SDL_Rect clip{0, 0, screenW, screenH};
+  if (st.clipOn) {
+    const SDL_Rect screen{0, 0, screenW, screenH};
+    if (!SDL_IntersectRect(&st.clip, &screen, &clip)) return false;
+  }
   const DrawPlan plan = PlanOf(src, dst, nearest, opaque);
   PixelMix mix = plan.mix;
   const bool scaled = plan.scaled, linear = plan.linear;
-  if (scaled && Inside(dst, screen) && !Inside(dst, clip)) return false;
+  if (scaled && InsideScreen(dst) && !Inside(dst, clip)) return false;
 
   const Uint32* from = pixels;
   int fromPitch = pitch;
@@ -275,9 +301,11 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
   // changes every frame (a fade's passing alpha) is cheaper drawn directly,
   // and its copies would crowd the kept ones out.
   bool ahead = Premodulated(mix, picture);
+  const Uint32* ready = nullptr;  // the copy prepared with this look
   if (ahead) {
     const PreparedKey key{picture, src.x, src.y, src.w, src.h, dst.w, dst.h, linear, LookOf(mix)};
-    if (st.prepared.count(key) == 0) {
+    ready = FindPrepared(key);
+    if (!ready) {
       if (st.lookLastDrawn.size() > 4096) st.lookLastDrawn.clear();
       const auto [it, fresh] = st.lookLastDrawn.try_emplace(key, st.frames);
       ahead = !fresh && st.frames - it->second <= 1;
@@ -286,7 +314,7 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
   }
   if (scaled || ahead) {
     const PixelMix look = ahead ? mix : PixelMix{};
-    from = PreparedPixels(pixels, pitch, height, src, dst.w, dst.h, linear, look, picture, scratch);
+    from = ready ? ready : PreparedPixels(pixels, pitch, height, src, dst.w, dst.h, linear, look, picture, scratch);
     if (!from) return false;
     fromPitch = dst.w;
     area = SDL_Rect{0, 0, dst.w, dst.h};
@@ -460,6 +488,36 @@ bool OffScreen(const SDL_Rect& dst) {
   return dst.x >= kScreenWidth || dst.y >= kScreenHeight || dst.x + dst.w <= 0 || dst.y + dst.h <= 0;
 }
 
+// An unscaled picture drawn by our own loops at full opacity and brightness
+// around the area that later opaque pictures cover (SetDrawCoveredRect): the
+// parts above, below, left and right of it, each pixel as the whole draw
+// gives it. False when the draw is not of that kind and is left to Copy.
+bool CopyAround(const detail::Image* img, const detail::Texture& tex, const SDL_Rect& dst, SDL_RendererFlip flip) {
+  auto& st = S();
+  const bool plainLook = (st.blendMode != BlendAlpha || st.blendParam == 255) && st.bright[0] == 255 &&
+                         st.bright[1] == 255 && st.bright[2] == 255;
+  SDL_Rect hole;
+  if (!st.coveredRectOn || flip != SDL_FLIP_NONE || !detail::OwnDrawing() || !plainLook || tex.argb.empty() ||
+      dst.w != img->src.w || dst.h != img->src.h || !SDL_IntersectRect(&st.coveredRect, &dst, &hole)) {
+    return false;
+  }
+  // What lies under the hole is painted over later, so a picture that would
+  // cover the whole screen makes the clear before it needless all the same.
+  if (st.clearPending && detail::CoversScreen(img->opaque, dst)) st.clearPending = false;
+  const int dstRight = dst.x + dst.w, dstBottom = dst.y + dst.h;
+  const int holeRight = hole.x + hole.w, holeBottom = hole.y + hole.h;
+  const SDL_Rect parts[4] = {{dst.x, dst.y, dst.w, hole.y - dst.y},
+                             {dst.x, holeBottom, dst.w, dstBottom - holeBottom},
+                             {dst.x, hole.y, hole.x - dst.x, hole.h},
+                             {holeRight, hole.y, dstRight - holeRight, hole.h}};
+  for (const SDL_Rect& part : parts) {
+    if (part.w <= 0 || part.h <= 0) continue;
+    const SDL_Rect src{img->src.x + part.x - dst.x, img->src.y + part.y - dst.y, part.w, part.h};
+    detail::DrawOwn(tex.argb.data(), tex.width, tex.height, src, part, false, img->opaque, img->texture);
+  }
+  return true;
+}
+
 // Hands the picture its draw state and copies it, with our own loops where
 // they give the bytes SDL gives, else through SDL.
 int Copy(const detail::Image* img, const SDL_Rect& dst, SDL_RendererFlip flip) {
@@ -469,6 +527,7 @@ int Copy(const detail::Image* img, const SDL_Rect& dst, SDL_RendererFlip flip) {
   if (st.drawCovered && st.clearPending && detail::CoversScreen(img->opaque, dst)) st.clearPending = false;
   if (img->blank || st.drawCovered || OffScreen(dst)) return 0;
   detail::Texture& tex = st.textures[static_cast<std::size_t>(img->texture)];
+  if (CopyAround(img, tex, dst, flip)) return 0;
   if (flip == SDL_FLIP_NONE && detail::OwnDrawing() &&
       detail::DrawOwn(tex.argb.data(), tex.width, tex.height, img->src, dst, false, img->opaque, img->texture)) {
     return 0;
@@ -523,8 +582,11 @@ int DrawImage(int x, int y, ImageHandle handle, int transparent) {
   if (!img || !detail::Drawable()) return -1;
   x = Bound(x);
   y = Bound(y);
-  detail::RecordDraw(headless::DrawCall{headless::DrawCall::Image, handle, static_cast<float>(x), static_cast<float>(y),
-                                        static_cast<float>(x + img->src.w), static_cast<float>(y + img->src.h)});
+  if (detail::Logging()) {
+    detail::RecordDraw(headless::DrawCall{headless::DrawCall::Image, handle, static_cast<float>(x),
+                                          static_cast<float>(y), static_cast<float>(x + img->src.w),
+                                          static_cast<float>(y + img->src.h)});
+  }
   return Copy(img, SDL_Rect{x, y, img->src.w, img->src.h}, SDL_FLIP_NONE);
 }
 
@@ -544,7 +606,7 @@ int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle,
   if (!img || !detail::Drawable()) return -1;
   // A rectangle without a place on the plane is not drawn at all.
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return -1;
-  detail::RecordDraw(headless::DrawCall{headless::DrawCall::Stretch, handle, x1, y1, x2, y2});
+  if (detail::Logging()) detail::RecordDraw(headless::DrawCall{headless::DrawCall::Stretch, handle, x1, y1, x2, y2});
   int l = Snap(x1), t = Snap(y1), r = Snap(x2), b = Snap(y2);
   SDL_RendererFlip flip = SDL_FLIP_NONE;
   if (r < l) {
@@ -564,7 +626,17 @@ bool ImageOpaque(ImageHandle handle) {
   return img && img->opaque;
 }
 
-void SetDrawCovered(int covered) { S().drawCovered = covered != 0; }
+void SetDrawCovered(int covered) {
+  auto& st = S();
+  st.drawCovered = covered != 0;
+  if (!covered) st.coveredRectOn = false;
+}
+
+void SetDrawCoveredRect(int x1, int y1, int x2, int y2) {
+  auto& st = S();
+  st.coveredRectOn = x2 > x1 && y2 > y1;
+  st.coveredRect = SDL_Rect{x1, y1, x2 - x1, y2 - y1};
+}
 
 void SetDrawShortcuts(int on) {
   auto& st = S();

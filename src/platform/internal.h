@@ -169,7 +169,9 @@ struct State {
   int filter = FilterNearest;
   bool clipOn = false;
   SDL_Rect clip{};
-  bool drawCovered = false;   // image draws are logged but not rasterised
+  bool drawCovered = false;    // image draws are logged but not rasterised
+  bool coveredRectOn = false;  // unscaled image draws leave `coveredRect` alone
+  SDL_Rect coveredRect{};
   bool shortcuts = true;      // own pixel loops and opaque copies (see SetDrawShortcuts)
   bool clearPending = false;  // own drawing: the back buffer is cleared when first drawn to
 
@@ -177,8 +179,16 @@ struct State {
   std::unordered_map<std::string, int> textureByPath;
   std::vector<Image> images;
   // Pictures scaled and darkened as the software renderer has them in hand
-  // before it blends.
+  // before it blends. Entries are dropped only by ReleasePrepared, which also
+  // empties `recentPrepared`.
   std::unordered_map<PreparedKey, std::vector<Uint32>, PreparedKeyHash> prepared;
+  // The prepared copies found last, by a cheap hash of their key: a map of
+  // small tiles looks up thousands of copies a frame.
+  struct RecentPrepared {
+    PreparedKey key{-1, 0, 0, 0, 0, 0, 0, false, 0};
+    const Uint32* pixels = nullptr;
+  };
+  std::array<RecentPrepared, 256> recentPrepared{};
   // Looks not yet prepared, with the frame each was last drawn in.
   std::unordered_map<PreparedKey, std::int64_t, PreparedKeyHash> lookLastDrawn;
   std::size_t preparedBytes = 0;
@@ -215,11 +225,16 @@ inline State& S() {
   static State state;
   return state;
 }
-Settings& MutableSettings();
+inline Settings& MutableSettings() {
+  static Settings settings;
+  return settings;
+}
 
 // Drawing helpers shared by images and text.
 void ApplyClip();
-bool Drawable();
+inline bool Drawable() { return S().initialised && S().renderer; }
+// Whether draw calls are logged (RecordDraw): the caller builds the entry only then.
+inline bool Logging() { return MutableSettings().recordDrawCalls; }
 // Text is always drawn unsmoothed: `nearest` overrides the filter setting.
 // Hands the current draw state to a texture, sending only what changed.
 // An opaque picture (every pixel of its cut at full alpha) drawn at full

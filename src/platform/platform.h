@@ -277,6 +277,11 @@ int PrepareImage(int x, int y, ImageHandle handle);
 // as usual but leave the screen alone: for pictures the caller knows a later
 // opaque picture covers. Off again at Init.
 void SetDrawCovered(int covered);
+// While set, DrawImage may leave the pixels inside (x1, y1)-(x2, y2) (x2, y2
+// exclusive) alone: for a picture under an area the caller knows later opaque
+// pictures cover. The draw is logged as usual. SetDrawCovered(0) and Init
+// clear it.
+void SetDrawCoveredRect(int x1, int y1, int x2, int y2);
 // The layer's drawing shortcuts: opaque pictures drawn at full opacity are
 // copied without blending, and the headless back buffer is drawn by the
 // layer's own pixel loops, which give the very bytes of SDL's software

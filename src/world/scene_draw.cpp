@@ -15,22 +15,27 @@ namespace vsp {
 
 namespace {
 
-constexpr float kMapPixels = kMapWidth * kCellSize;      // 1920
-constexpr float kLevelPixels = kMapLevels * kCellSize;   // 960
-constexpr int kMaxHalfRange = 100;                       // cells: more than the grid in any direction
-constexpr float kFarOff = 1.0e6f;                        // screen pixels that are surely off the screen
+constexpr float kMapPixels = kMapWidth * kCellSize;     // 1920
+constexpr float kLevelPixels = kMapLevels * kCellSize;  // 960
+constexpr int kMaxHalfRange = 100;                      // cells: more than the grid in any direction
+constexpr float kFarOff = 1.0e6f;                       // screen pixels that are surely off the screen
+constexpr float kShadowDrop = 5.0f;                     // pixels a person's shadow lies below the cell
 
 // Where the view stands this frame.
 struct View {
-  float s;             // zoom divisor
-  float cx, cy;        // screen point of the player's position
-  float ox, oy;        // screen point of the world origin (horizontal, vertical)
-  int fx, fy, fz;      // the player's cell
-  int hLo, hHi;        // horizontal cell range (columns, or rows along side axis 2)
-  int vLo, vHi;        // top view: rows; side view: levels
+  float s;         // zoom divisor
+  float cx, cy;    // screen point of the player's position
+  float ox, oy;    // screen point of the world origin (horizontal, vertical)
+  int fx, fy, fz;  // the player's cell
+  int hLo, hHi;    // horizontal cell range (columns, or rows along side axis 2)
+  int vLo, vHi;    // top view: rows; side view: levels
+  // The part of those ranges whose pictures can reach the screen: all of
+  // them when drawing plainly, else the cells on the screen and their
+  // neighbours whose shadows or raised objects reach into it.
+  int hShownLo, hShownHi, vShownLo, vShownHi;
   bool side;
-  int axis;            // side view: 1 or 2
-  int frame;           // tile animation frame
+  int axis;   // side view: 1 or 2
+  int frame;  // tile animation frame
 };
 
 // Zoom divisor of the view that follows a fighter: `viewZoom` of its weapon,
@@ -143,6 +148,7 @@ View SetUpView(const Character& p) {
 // of its last opaque draw.
 
 bool g_occlusion = true;
+bool g_logDraws = false;                    // the platform keeps a log of the draw calls
 std::int8_t g_cover[kMapDepth][kMapWidth];  // [top row or side level][column]; -1 none
 
 // Corners of the cell rectangles, computed the same way for every level so
@@ -151,13 +157,37 @@ float CellLeft(const View& v, int c) { return v.ox + kCellSize * c / v.s; }
 float TopRowTop(const View& v, int r) { return v.oy + kCellSize * r / v.s; }
 float SideLevelTop(const View& v, int k) { return v.oy + kCellSize / v.s + kCellSize * k / v.s; }
 
-void ClearCovers(const View& v) {
-  for (int r = v.vLo; r <= v.vHi; ++r)
-    for (int c = v.hLo; c <= v.hHi; ++c) g_cover[r][c] = -1;
+// Narrows the cells lo..hi to those whose pictures can reach the screen
+// (first > last when none can). A cell's pictures lie between edge(i) - before
+// and edge(i + 1) + after; a rectangle is drawn only where its corners, rounded
+// to whole pixels, enclose some of 0..size, and a pixel of slack covers that
+// rounding.
+template <typename Edge>
+void ShownCells(const View& v, Edge edge, int lo, int hi, float size, float before, float after, int& first,
+                int& last) {
+  first = lo;
+  last = hi;
+  while (first <= last && edge(v, first + 1) + after <= -1.0f) ++first;
+  while (last >= first && edge(v, last) - before >= size + 1.0f) --last;
 }
 
-void NoteCover(int r, int c, int order, ImageHandle h) {
-  if (plat::ImageOpaque(h)) g_cover[r][c] = static_cast<std::int8_t>(order);
+// The cells drawn this frame: those that can reach the screen, or every cell
+// of the view's range when drawing plainly. People in the top view stand on a
+// shadow 5 pixels below their cell; things lying on a floor in the side view
+// are raised by a cell.
+void FindShownCells(View& v) {
+  v.hShownLo = v.hLo;
+  v.hShownHi = v.hHi;
+  v.vShownLo = v.vLo;
+  v.vShownHi = v.vHi;
+  if (!g_occlusion) return;
+  const float width = plat::kScreenWidth, height = plat::kScreenHeight;
+  ShownCells(v, CellLeft, v.hLo, v.hHi, width, 0.0f, 0.0f, v.hShownLo, v.hShownHi);
+  if (v.side) {
+    ShownCells(v, SideLevelTop, v.vLo, v.vHi, height, kCellSize / v.s, 0.0f, v.vShownLo, v.vShownHi);
+  } else {
+    ShownCells(v, TopRowTop, v.vLo, v.vHi, height, 0.0f, kShadowDrop, v.vShownLo, v.vShownHi);
+  }
 }
 
 // A picture drawn into the cell rectangle of (r, c) with the given order
@@ -165,26 +195,52 @@ void NoteCover(int r, int c, int order, ImageHandle h) {
 void CellStretch(int r, int c, int order, float x1, float y1, float x2, float y2, ImageHandle h) {
   if (h < 0) return;
   const bool covered = g_occlusion && g_cover[r][c] > order;
+  // Unless the draws are logged, a covered picture need not be handed over.
+  if (covered && !g_logDraws) return;
   if (covered) plat::SetDrawCovered(1);
   plat::DrawImageStretch(x1, y1, x2, y2, h, 1);
   if (covered) plat::SetDrawCovered(0);
 }
 
-// Whether the covered cells hide the whole screen: the view's cells reach
-// past every screen edge, and each cell that may show a pixel has a cover.
-template <typename RowTop>
-bool ScreenCovered(const View& v, RowTop rowTop) {
-  if (!g_occlusion) return false;
-  if (!(CellLeft(v, v.hLo) <= 0.0f && CellLeft(v, v.hHi + 1) >= plat::kScreenWidth)) return false;
-  if (!(rowTop(v, v.vLo) <= 0.0f && rowTop(v, v.vHi + 1) >= plat::kScreenHeight)) return false;
-  for (int r = v.vLo; r <= v.vHi; ++r) {
-    if (rowTop(v, r + 1) <= 0.0f || rowTop(v, r) >= plat::kScreenHeight) continue;
-    for (int c = v.hLo; c <= v.hHi; ++c) {
-      if (CellLeft(v, c + 1) <= 0.0f || CellLeft(v, c) >= plat::kScreenWidth) continue;
-      if (g_cover[r][c] < 0) return false;
-    }
+// The pixels a cell rectangle edge lands on, snapped as the platform snaps a
+// stretched picture's corners.
+int SnapEdge(float e) { return plat::SaturatingRound(e); }
+
+// A screen area in pixels, x2 and y2 exclusive.
+struct Area {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool Empty() const { return x1 >= x2 || y1 >= y2; }
+  bool WholeScreen() const { return x1 <= 0 && y1 <= 0 && x2 >= plat::kScreenWidth && y2 >= plat::kScreenHeight; }
+};
+
+// The first and last of the cells lo..hi that have pixels on the screen
+// (first < 0 when none has).
+template <typename Edge>
+void OnScreenCells(const View& v, Edge edge, int lo, int hi, int size, int& first, int& last) {
+  first = last = -1;
+  for (int i = lo; i <= hi; ++i) {
+    const int a = SnapEdge(edge(v, i)), b = SnapEdge(edge(v, i + 1));
+    if (a >= b || b <= 0 || a >= size) continue;
+    if (first < 0) first = i;
+    last = i;
   }
-  return true;
+}
+
+// The screen area that the covered cells hide: where the view's cells lie on
+// the screen, when each of them there has a cover; empty otherwise.
+template <typename RowTop>
+Area CoveredArea(const View& v, RowTop rowTop) {
+  if (!g_occlusion) return {};
+  int cLo, cHi, rLo, rHi;
+  OnScreenCells(v, CellLeft, v.hShownLo, v.hShownHi, plat::kScreenWidth, cLo, cHi);
+  OnScreenCells(v, rowTop, v.vShownLo, v.vShownHi, plat::kScreenHeight, rLo, rHi);
+  if (cLo < 0 || rLo < 0) return {};
+  for (int r = rLo; r <= rHi; ++r)
+    for (int c = cLo; c <= cHi; ++c)
+      if (g_cover[r][c] < 0) return {};
+  return Area{std::max(SnapEdge(CellLeft(v, cLo)), 0), std::max(SnapEdge(rowTop(v, rLo)), 0),
+              std::min(SnapEdge(CellLeft(v, cHi + 1)), plat::kScreenWidth),
+              std::min(SnapEdge(rowTop(v, rHi + 1)), plat::kScreenHeight)};
 }
 
 // The levels of the top view, farthest first: two below the player's, hers,
@@ -192,19 +248,24 @@ bool ScreenCovered(const View& v, RowTop rowTop) {
 int TopFirstLevel(const View& v) { return std::min(v.fz + 2, kMapLevels - 1); }
 int TopOrder(const View& v, int k) { return 2 * (v.fz + 2 - k); }
 
+// Each cell's cover, looked for from the nearest draw back: the first opaque
+// picture found is the last one drawn.
 void FindTopCovers(const View& v) {
-  ClearCovers(v);
-  for (int k = TopFirstLevel(v); k >= v.fz - 1; --k) {
-    if (k < 0 || k >= kMapLevels) continue;
-    const bool wallLevel = k == v.fz - 1;
-    const int order = TopOrder(v, k);
-    for (int r = v.vLo; r <= v.vHi; ++r) {
-      for (int c = v.hLo; c <= v.hHi; ++c) {
-        const int map = MapCode(c, r, k);
+  const int first = TopFirstLevel(v);
+  for (int r = v.vShownLo; r <= v.vShownHi; ++r) {
+    for (int c = v.hShownLo; c <= v.hShownHi; ++c) {
+      int cover = -1;
+      for (int k = std::max(v.fz - 1, 0); k <= first && cover < 0; ++k) {
+        const bool wallLevel = k == v.fz - 1;
         const int object = CharacterCode(c, r, k);
-        if (!wallLevel || map > 100) NoteCover(r, c, order, MapPicture(map, 0, v.frame));
-        if (!wallLevel || (object >= 123 && object <= 145)) NoteCover(r, c, order + 1, ObjectPicture(1, object, v.frame));
+        const int map = MapCode(c, r, k);
+        if ((!wallLevel || (object >= 123 && object <= 145)) && plat::ImageOpaque(ObjectPicture(1, object, v.frame))) {
+          cover = TopOrder(v, k) + 1;
+        } else if ((!wallLevel || map > 100) && plat::ImageOpaque(MapPicture(map, 0, v.frame))) {
+          cover = TopOrder(v, k);
+        }
       }
+      g_cover[r][c] = static_cast<std::int8_t>(cover);
     }
   }
 }
@@ -214,27 +275,27 @@ int SideDepth(const View& v, const Character& p, int d) { return v.axis == 2 ? p
 int SideOrder(int d) { return 2 * (2 - d); }
 
 void FindSideCovers(const View& v, const Character& p) {
-  ClearCovers(v);
   const bool axis2 = v.axis == 2;
   const int mapOffset = axis2 ? 400 : 200;
   const int objectSet = axis2 ? 3 : 2;
-  for (int d = 2; d >= 0; --d) {
-    const int depth = SideDepth(v, p, d);
-    for (int k = v.vLo; k <= v.vHi; ++k) {
-      for (int h = v.hLo; h <= v.hHi; ++h) {
+  for (int k = v.vShownLo; k <= v.vShownHi; ++k) {
+    for (int h = v.hShownLo; h <= v.hShownHi; ++h) {
+      int cover = -1;
+      for (int d = 0; d <= 2 && cover < 0; ++d) {
+        const int depth = SideDepth(v, p, d);
         const int col = axis2 ? depth : h;
         const int row = axis2 ? h : depth;
-        NoteCover(k, h, SideOrder(d), MapPicture(MapCode(col, row, k), mapOffset, v.frame));
         const int object = CharacterCode(col, row, k);
-        if (object >= 123 && object <= 145) NoteCover(k, h, SideOrder(d) + 1, ObjectPicture(objectSet, object, v.frame));
+        if (object >= 123 && object <= 145 && plat::ImageOpaque(ObjectPicture(objectSet, object, v.frame))) {
+          cover = SideOrder(d) + 1;
+        } else if (plat::ImageOpaque(MapPicture(MapCode(col, row, k), mapOffset, v.frame))) {
+          cover = SideOrder(d);
+        }
       }
+      g_cover[k][h] = static_cast<std::int8_t>(cover);
     }
   }
 }
-
-// The pixels a cell rectangle edge lands on, snapped as the platform snaps a
-// stretched picture's corners.
-int SnapEdge(float e) { return plat::SaturatingRound(e); }
 
 // Whether the side-view tiles, drawn after the stars, hide every on-screen
 // pixel of a star picture placed at (x, y): each cell that the star overlaps
@@ -247,7 +308,7 @@ bool StarCovered(const View& v, int x, int y, ImageHandle h) {
   const int y0 = std::max(y, 0), y1 = std::min(y + ht, static_cast<int>(plat::kScreenHeight));
   if (x0 >= x1 || y0 >= y1) return false;  // off the screen: the platform already leaves it out
   int cLo = -1, cHi = -1, rLo = -1, rHi = -1;
-  for (int c = v.hLo; c <= v.hHi; ++c) {
+  for (int c = v.hShownLo; c <= v.hShownHi; ++c) {
     const int l = SnapEdge(CellLeft(v, c)), r = SnapEdge(CellLeft(v, c + 1));
     if (l >= r || r <= x0 || l >= x1) continue;
     if (cLo < 0) {
@@ -258,7 +319,7 @@ bool StarCovered(const View& v, int x, int y, ImageHandle h) {
     if (r >= x1) break;
   }
   if (cHi < 0 || SnapEdge(CellLeft(v, cHi + 1)) < x1) return false;
-  for (int k = v.vLo; k <= v.vHi; ++k) {
+  for (int k = v.vShownLo; k <= v.vShownHi; ++k) {
     const int t = SnapEdge(SideLevelTop(v, k)), b = SnapEdge(SideLevelTop(v, k + 1));
     if (t >= b || b <= y0 || t >= y1) continue;
     if (rLo < 0) {
@@ -333,9 +394,9 @@ void DrawTopTiles(const View& v) {
     const bool wallLevel = k == v.fz - 1;
     const int order = TopOrder(v, k);
     if (!wallLevel) Brightness(255 - 70 * (k - v.fz + 1));
-    for (int r = v.vLo; r <= v.vHi; ++r) {
+    for (int r = v.vShownLo; r <= v.vShownHi; ++r) {
       const float y1 = TopRowTop(v, r), y2 = TopRowTop(v, r + 1);
-      for (int c = v.hLo; c <= v.hHi; ++c) {
+      for (int c = v.hShownLo; c <= v.hShownHi; ++c) {
         const float x1 = CellLeft(v, c), x2 = CellLeft(v, c + 1);
         const int map = MapCode(c, r, k);
         const int object = CharacterCode(c, r, k);
@@ -349,7 +410,7 @@ void DrawTopTiles(const View& v) {
           // The people of the house stand on a shadow.
           Brightness(175);
           plat::SetBlend(plat::BlendAlpha, 200);
-          Stretch(x1, y1 + 5.0f, x2, y2 + 5.0f, shadow);
+          Stretch(x1, y1 + kShadowDrop, x2, y2 + kShadowDrop, shadow);
           plat::SetBlend(plat::BlendNone, 0);
           CellStretch(r, c, order + 1, x1, y1, x2, y2, ObjectPicture(1, object, v.frame));
           Brightness(255);
@@ -371,13 +432,21 @@ void DrawSideTiles(const View& v, const Character& p) {
     const int depth = SideDepth(v, p, d);
     const int order = SideOrder(d);
     for (int k = v.vLo; k <= v.vHi; ++k) {
+      // Cells off the screen are still visited for the butler's portrait
+      // (axis 1): it counts its own animation frames as it is drawn.
+      const bool levelShown = k >= v.vShownLo && k <= v.vShownHi;
+      if (!levelShown && axis2) continue;
       const float y1 = SideLevelTop(v, k), y2 = SideLevelTop(v, k + 1);
       for (int h = v.hLo; h <= v.hHi; ++h) {
         const int col = axis2 ? depth : h;
         const int row = axis2 ? h : depth;
         const float x1 = CellLeft(v, h), x2 = CellLeft(v, h + 1);
-        CellStretch(k, h, order, x1, y1, x2, y2, MapPicture(MapCode(col, row, k), mapOffset, v.frame));
         const int object = CharacterCode(col, row, k);
+        if (!levelShown || h < v.hShownLo || h > v.hShownHi) {
+          if (object == 122 && !axis2) DrawExaminableHighlight(object, col, row, k, x1, y1, x2, y2);
+          continue;
+        }
+        CellStretch(k, h, order, x1, y1, x2, y2, MapPicture(MapCode(col, row, k), mapOffset, v.frame));
         if (object >= 123 && object <= 145) {
           CellStretch(k, h, order + 1, x1, y1, x2, y2, ObjectPicture(objectSet, object, v.frame));
         } else if (object == 122 && !axis2) {
@@ -396,8 +465,7 @@ void DrawSideTiles(const View& v, const Character& p) {
 void TraceDebug(const Character& p) {
 #ifndef NDEBUG
   const int cx = CellOf(p.x), cy = CellOf(p.y), cz = CellOf(p.z);
-  std::printf("x:%f y:%f z:%f\n", static_cast<double>(p.x), static_cast<double>(p.y),
-              static_cast<double>(p.z));
+  std::printf("x:%f y:%f z:%f\n", static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
   std::printf("x:%d y:%d z:%d\n", cx, cy, cz);
   std::printf("マップ値:%d\n", MapCode(cx, cy, cz));
   std::printf("キャラマップ値:%d\n", CharacterCode(cx, cy, cz));
@@ -447,19 +515,43 @@ int CollectActors(Actor (&list)[kMaxActors], Key key) {
 void ActorPosition(const Actor& a, float& x, float& y, float& z) {
   const GameRecords& r = G().rec;
   switch (a.type) {
-    case ActorPlayer: x = r.fighters[0].x; y = r.fighters[0].y; z = r.fighters[0].z; break;
-    case ActorCompanion: x = r.companion.x; y = r.companion.y; z = r.companion.z; break;
-    case ActorMob: x = r.mobs[a.index].x; y = r.mobs[a.index].y; z = r.mobs[a.index].z; break;
-    default: x = r.traps[a.index].x; y = r.traps[a.index].y; z = r.traps[a.index].z; break;
+    case ActorPlayer:
+      x = r.fighters[0].x;
+      y = r.fighters[0].y;
+      z = r.fighters[0].z;
+      break;
+    case ActorCompanion:
+      x = r.companion.x;
+      y = r.companion.y;
+      z = r.companion.z;
+      break;
+    case ActorMob:
+      x = r.mobs[a.index].x;
+      y = r.mobs[a.index].y;
+      z = r.mobs[a.index].z;
+      break;
+    default:
+      x = r.traps[a.index].x;
+      y = r.traps[a.index].y;
+      z = r.traps[a.index].z;
+      break;
   }
 }
 
 void DrawActor(const Actor& a, const View& v) {
   switch (a.type) {
-    case ActorPlayer: DrawPlayer(0, v.cx, v.cy, v.s); break;
-    case ActorCompanion: DrawCompanion(0, v.cx, v.cy, v.s); break;
-    case ActorMob: DrawMob(0, a.index, v.cx, v.cy, v.s); break;
-    default: DrawTrap(0, a.index, v.cx, v.cy, v.s); break;
+    case ActorPlayer:
+      DrawPlayer(0, v.cx, v.cy, v.s);
+      break;
+    case ActorCompanion:
+      DrawCompanion(0, v.cx, v.cy, v.s);
+      break;
+    case ActorMob:
+      DrawMob(0, a.index, v.cx, v.cy, v.s);
+      break;
+    default:
+      DrawTrap(0, a.index, v.cx, v.cy, v.s);
+      break;
   }
 }
 
@@ -469,9 +561,12 @@ bool ActorAllowed(const Actor& a) {
   const bool playerAlive = r.fighters[0].deathTimer == 0;
   const bool fionAlive = r.companion.deathTimer == 0;
   switch (a.type) {
-    case ActorPlayer: return fionAlive;
-    case ActorCompanion: return !r.story.prologueActive && playerAlive;
-    default: return playerAlive && fionAlive;
+    case ActorPlayer:
+      return fionAlive;
+    case ActorCompanion:
+      return !r.story.prologueActive && playerAlive;
+    default:
+      return playerAlive && fionAlive;
   }
 }
 
@@ -615,12 +710,18 @@ void DrawTrap(int viewFighter, int trap, float cx, float cy, float s) {
 
 const char* FloorLabel(int level) {
   switch (level) {
-    case 4: return "2F";
-    case 8: return "1F";
-    case 12: return "B1F";
-    case 15: return "B2F";
-    case 18: return "B3F";
-    default: return nullptr;
+    case 4:
+      return "2F";
+    case 8:
+      return "1F";
+    case 12:
+      return "B1F";
+    case 15:
+      return "B2F";
+    case 18:
+      return "B3F";
+    default:
+      return nullptr;
   }
 }
 
@@ -648,6 +749,8 @@ void DrawScene() {
 
   View v = SetUpView(p);
   v.frame = AnimFrame(sd.tileAnimCounter);
+  FindShownCells(v);
+  g_logDraws = plat::CurrentSettings().recordDrawCalls;
 
   // The map, over a background that shows only where the map leaves gaps.
   plat::SetBlend(plat::BlendNone, 0);
@@ -658,10 +761,15 @@ void DrawScene() {
   }
   const ImageHandle background = r.worldImages.backgrounds[v.side ? 1 : 0];
   if (background >= 0) {
-    const bool hidden = v.side ? ScreenCovered(v, SideLevelTop) : ScreenCovered(v, TopRowTop);
-    if (hidden) plat::SetDrawCovered(1);
+    // Where the tiles cover the screen the background need not be drawn.
+    const Area covered = v.side ? CoveredArea(v, SideLevelTop) : CoveredArea(v, TopRowTop);
+    if (covered.WholeScreen()) {
+      plat::SetDrawCovered(1);
+    } else if (!covered.Empty()) {
+      plat::SetDrawCoveredRect(covered.x1, covered.y1, covered.x2, covered.y2);
+    }
     plat::DrawImage(0, 0, background, 0);
-    if (hidden) plat::SetDrawCovered(0);
+    plat::SetDrawCovered(0);
   }
   if (v.side) DrawStars(v, p);
   TraceDebug(p);

@@ -284,6 +284,54 @@ TEST_F(ImageTest, ShortcutsDrawTheBytesOfThePlainDrawing) {
   plat::SetDrawShortcuts(1);
 }
 
+TEST_F(ImageTest, PictureDrawnAroundACoveredAreaGivesTheBytesOfTheWholeDrawOnceItIsCovered) {
+  // A patterned backdrop, one with graded alpha, and an opaque cover.
+  Picture back(96, 80, 0), faded(96, 80, 0), cover(8, 8, 0xFF30A050u);
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 96; ++x) {
+      back.Set(x, y, 0xFF000000u | static_cast<std::uint32_t>(x * 2) << 16 | static_cast<std::uint32_t>(y * 3));
+      faded.Set(x, y, static_cast<std::uint32_t>(x * 2) << 24 | 0x00C08040u);
+    }
+  }
+  vsptest::WritePng("back.png", back);
+  vsptest::WritePng("faded.png", faded);
+  vsptest::WritePng("cover.png", cover);
+  const plat::ImageHandle pictures[] = {plat::LoadImage("back.png"), plat::LoadImage("faded.png")};
+  const plat::ImageHandle lid = plat::LoadImage("cover.png");
+  ASSERT_TRUE(plat::ImageOpaque(lid));
+  struct Case {
+    int x, y;            // where the picture goes
+    int x1, y1, x2, y2;  // the covered area
+  } cases[] = {
+      {10, 10, 30, 20, 70, 60},        // inside the picture
+      {-20, -10, 0, 0, 40, 30},        // at the screen's corner, the picture across it
+      {600, 440, 590, 430, 640, 480},  // across the picture's edge and the screen's
+      {10, 10, 0, 0, 640, 480},        // the whole picture
+      {10, 10, 200, 200, 260, 260},    // beside it
+  };
+  for (const Case& c : cases) {
+    for (plat::ImageHandle picture : pictures) {
+      auto draw = [&](bool around) {
+        plat::SetDrawShortcuts(around);
+        plat::ClearScreen();
+        if (around) plat::SetDrawCoveredRect(c.x1, c.y1, c.x2, c.y2);
+        plat::DrawImage(c.x, c.y, picture, 1);
+        plat::SetDrawCovered(0);
+        plat::DrawImageStretch(static_cast<float>(c.x1), static_cast<float>(c.y1), static_cast<float>(c.x2),
+                               static_cast<float>(c.y2), lid, 1);
+        return Screen();
+      };
+      const auto whole = draw(false);
+      const auto around = draw(true);
+      std::size_t where = 0;
+      while (where < whole.size() && whole[where] == around[where]) ++where;
+      EXPECT_EQ(where, whole.size()) << "picture " << picture << " at " << c.x << "," << c.y << ": first difference at "
+                                     << where / 4 % plat::kScreenWidth << "," << where / 4 / plat::kScreenWidth;
+    }
+  }
+  plat::SetDrawShortcuts(1);
+}
+
 class DrawLogTest : public ImageTest {
  protected:
   void SetUp() override {

@@ -2,6 +2,8 @@
 // platform draws with its own pixel loops and copies opaque pictures without
 // blending: on the shipped map, every view must come out byte for byte the
 // same as drawn the plain way.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -25,13 +27,23 @@ struct Scene {
   int anim;  // tile animation counter
 };
 
-// The ways of drawing compared: the plain way and with every shortcut.
-enum class Way { Plain, Fast };
+// The ways of drawing compared: the plain way and with every shortcut, with
+// the draw log kept and without it (the scene hands covered pictures over
+// only to log them).
+enum class Way { Plain, Fast, FastUnlogged };
 
 struct Shot {
   std::vector<std::uint8_t> pixels;
   std::vector<Call> calls;
+  std::uint64_t state = 0;  // a hash of the game block after the drawing
 };
+
+std::uint64_t HashOf(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::uint64_t h = 0xcbf29ce484222325u;
+  for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 0x100000001b3u;
+  return h;
+}
 
 class DrawEquivalenceTest : public ::testing::Test {
  protected:
@@ -68,13 +80,45 @@ class DrawEquivalenceTest : public ::testing::Test {
     plat::SeedRandom(7);
     SetSceneOcclusion(way != Way::Plain);
     plat::SetDrawShortcuts(way != Way::Plain);
+    SetLogging(way != Way::FastUnlogged);
+    Scribble();
     plat::ClearScreen();
     DrawScene();
     Shot shot;
     EXPECT_EQ(plat::ReadScreenPixels(shot.pixels), 0);
     shot.calls = plat::headless::DrawLog();
+    shot.state = HashOf(&G().rec, sizeof(GameRecords));
+    SetLogging(true);
     G().rec = *saved;
     return shot;
+  }
+
+  // Leaves pixels on the screen that no frame draws, so that a pixel the
+  // scene leaves alone after the clear shows.
+  static void Scribble() {
+    plat::ClearScreen();
+    plat::SetBrightness(90, 20, 200);
+    plat::DrawImageStretch(0, 0, 640, 480, G().rec.tileImages[0][2][0], 1);
+    plat::SetBrightness(255, 255, 255);
+  }
+
+  static void SetLogging(bool on) {
+    plat::Settings s = plat::CurrentSettings();
+    s.recordDrawCalls = on;
+    plat::Configure(s);
+  }
+
+  // The calls whose pictures reach the screen, as the platform snaps their
+  // corners (the scene leaves out cells that cannot reach it).
+  static std::vector<Call> OnScreen(const std::vector<Call>& calls) {
+    std::vector<Call> out;
+    auto snap = [](float v) { return static_cast<long>(std::floor(static_cast<double>(v) + 0.5)); };
+    for (const Call& c : calls) {
+      const long l = snap(std::min(c.x1, c.x2)), r = snap(std::max(c.x1, c.x2));
+      const long t = snap(std::min(c.y1, c.y2)), b = snap(std::max(c.y1, c.y2));
+      if (c.kind == Call::Text || (l < 640 && r > 0 && t < 480 && b > 0 && l < r && t < b)) out.push_back(c);
+    }
+    return out;
   }
 
   static std::string Describe(const Scene& sc) {
@@ -96,17 +140,26 @@ class DrawEquivalenceTest : public ::testing::Test {
     covered = backgroundsCovered = 0;
     for (const Scene& sc : scenes) {
       const Shot off = Draw(sc, Way::Plain);
+      for (Way way : {Way::Fast, Way::FastUnlogged}) {
+        const Shot on = Draw(sc, way);
+        ASSERT_EQ(off.pixels.size(), on.pixels.size());
+        const std::size_t firstDiff = FirstDifference(off, on);
+        EXPECT_EQ(firstDiff, off.pixels.size())
+            << Describe(sc) << (way == Way::Fast ? "" : " unlogged") << ": first difference at pixel "
+            << firstDiff / 4 % 640 << "," << firstDiff / 4 / 640;
+        EXPECT_EQ(off.state, on.state) << Describe(sc) << ": the drawing left the game in another state";
+      }
+      // The same calls reach the screen either way; only the covered flag
+      // differs.
       const Shot on = Draw(sc, Way::Fast);
-      ASSERT_EQ(off.pixels.size(), on.pixels.size());
-      const std::size_t firstDiff = FirstDifference(off, on);
-      EXPECT_EQ(firstDiff, off.pixels.size())
-          << Describe(sc) << ": first difference at pixel " << firstDiff / 4 % 640 << "," << firstDiff / 4 / 640;
-      // The same calls are logged either way; only the covered flag differs.
-      ASSERT_EQ(off.calls.size(), on.calls.size()) << Describe(sc);
-      for (std::size_t i = 0; i < on.calls.size(); ++i) {
-        EXPECT_FALSE(off.calls[i].covered);
-        EXPECT_EQ(off.calls[i].handle, on.calls[i].handle);
-        covered += on.calls[i].covered;
+      const std::vector<Call> offShown = OnScreen(off.calls), onShown = OnScreen(on.calls);
+      ASSERT_EQ(offShown.size(), onShown.size()) << Describe(sc);
+      for (std::size_t i = 0; i < onShown.size(); ++i) {
+        EXPECT_FALSE(offShown[i].covered);
+        EXPECT_EQ(offShown[i].handle, onShown[i].handle);
+        EXPECT_EQ(offShown[i].x1, onShown[i].x1);
+        EXPECT_EQ(offShown[i].y1, onShown[i].y1);
+        covered += onShown[i].covered;
       }
       backgroundsCovered += !on.calls.empty() && on.calls[0].covered;
     }
@@ -150,6 +203,43 @@ TEST_F(DrawEquivalenceTest, SideViewsAlongBothAxesAreUnchanged) {
   int covered = 0, backgrounds = 0;
   Compare(scenes, covered, backgrounds);
   EXPECT_GT(covered, 0) << "the occlusion left nothing out: the test no longer exercises it";
+}
+
+// Floors of one opaque picture over a whole storey: where the zoom shows past
+// the map's edges the background is drawn only beside the map.
+TEST_F(DrawEquivalenceTest, BackgroundBesideAFullFloorIsUnchanged) {
+  for (int row = 0; row < kMapDepth; ++row) {
+    for (int col = 0; col < kMapWidth; ++col) {
+      G().rec.map.mapLayer[static_cast<std::size_t>(CellIndexOf(col, row, 8))] = 2;
+      G().rec.map.characterLayer[static_cast<std::size_t>(CellIndexOf(col, row, 8))] = 0;
+    }
+  }
+  ASSERT_TRUE(plat::ImageOpaque(G().rec.tileImages[0][2][0]));
+  std::vector<Scene> scenes;
+  for (float zoom : {1.5f, 2.0f}) {
+    for (int c : {8, 12, 20, 30}) scenes.push_back({0, 1, 8, Centre(c), Centre(c + 3), zoom, 5});
+  }
+  int covered = 0, backgrounds = 0;
+  Compare(scenes, covered, backgrounds);
+}
+
+// The butler's portrait counts its frames as it is drawn; the side view
+// leaves out cells off the screen, but not his.
+TEST_F(DrawEquivalenceTest, PortraitOffTheScreenStillCounts) {
+  int col = -1, row = -1, level = -1;
+  for (int k = 0; k < kMapLevels && col < 0; ++k)
+    for (int r = 0; r < kMapDepth && col < 0; ++r)
+      for (int c = 0; c < kMapWidth && col < 0; ++c)
+        if (CharacterCode(c, r, k) == 122) col = c, row = r, level = k;
+  ASSERT_GE(col, 0) << "the house has no portrait";
+  const int slot = FindNpc(122);
+  ASSERT_GE(slot, 0);
+  G().rec.npcs[slot].talking = 1;
+  G().rec.talk.complete = 0;
+  std::vector<Scene> scenes;
+  for (int dx : {-9, -8, 8, 9}) scenes.push_back({1, 1, level, Centre(col + dx), Centre(row), 1.0f, 7});
+  int covered = 0, backgrounds = 0;
+  Compare(scenes, covered, backgrounds);
 }
 
 }  // namespace
