@@ -66,6 +66,7 @@ void ReleasePrepared() {
   auto& st = S();
   st.prepared.clear();
   st.recentPrepared.fill({});
+  ++st.preparedGeneration;
   st.lookLastDrawn.clear();
   st.preparedBytes = 0;
 }
@@ -236,7 +237,9 @@ struct DrawPlan {
   bool scaled = false, linear = false;
 };
 
-DrawPlan PlanOf(const SDL_Rect& src, const SDL_Rect& dst, bool nearest, bool opaque) {
+// Inlined: returned from a call, the plan is packed into a register through
+// memory byte by byte, which stalls every draw.
+[[gnu::always_inline]] inline DrawPlan PlanOf(const SDL_Rect& src, const SDL_Rect& dst, bool nearest, bool opaque) {
   const auto& st = S();
   const Uint8 alpha = static_cast<Uint8>(st.blendMode == BlendAlpha ? st.blendParam : 255);
   const Uint8 r = static_cast<Uint8>(st.bright[0]), g = static_cast<Uint8>(st.bright[1]),
@@ -278,7 +281,7 @@ bool Premodulated(const PixelMix& mix, int picture) {
 // generic rule is drawn from a copy prepared with the rule's steps up to the
 // last.
 bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, const SDL_Rect& dst, bool nearest,
-             bool opaque, int picture) {
+             bool opaque, int picture, OwnDrawMemo* memo) {
   auto& st = S();
   if (!pixels || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return false;
   const int screenW = st.backSurface->w, screenH = st.backSurface->h;
@@ -287,10 +290,32 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
     const SDL_Rect screen{0, 0, screenW, screenH};
     if (!SDL_IntersectRect(&st.clip, &screen, &clip)) return false;
   }
+  // The mix of the pixels from `from` (rows `fromPitch` apart, `area` laid
+  // over dst) into the part of dst within the clip.
+  auto mixInto = [&](const PixelMix& mix, const Uint32* from, int fromPitch, const SDL_Rect& area) {
+    SDL_Rect part;
+    if (!SDL_IntersectRect(&dst, &clip, &part)) return;
+    if (st.clearPending && CoversScreen(opaque, dst)) st.clearPending = false;
+    FlushClear();
+    auto* screenPixels = static_cast<Uint32*>(st.backSurface->pixels);
+    const int screenPitch = st.backSurface->pitch / 4;
+    MixRows(mix, from + static_cast<std::ptrdiff_t>(area.y + part.y - dst.y) * fromPitch + (area.x + part.x - dst.x),
+            fromPitch, screenPixels + static_cast<std::ptrdiff_t>(part.y) * screenPitch + part.x, screenPitch, part.w,
+            part.h);
+  };
+  const Uint8 stateAlpha = static_cast<Uint8>(st.blendMode == BlendAlpha ? st.blendParam : 255);
+  const bool inside = InsideScreen(dst);
+  const bool memoUsable = memo && !st.clipOn && !nearest;
+  if (memoUsable && memo->generation == st.preparedGeneration && memo->w == dst.w && memo->h == dst.h &&
+      memo->alpha == stateAlpha && memo->r == st.bright[0] && memo->g == st.bright[1] && memo->b == st.bright[2] &&
+      memo->filter == st.filter && memo->inside == inside) {
+    mixInto(memo->mix, memo->from, dst.w, SDL_Rect{0, 0, dst.w, dst.h});
+    return true;
+  }
   const DrawPlan plan = PlanOf(src, dst, nearest, opaque);
   PixelMix mix = plan.mix;
   const bool scaled = plan.scaled, linear = plan.linear;
-  if (scaled && InsideScreen(dst) && !Inside(dst, clip)) return false;
+  if (scaled && inside && !Inside(dst, clip)) return false;
 
   const Uint32* from = pixels;
   int fromPitch = pitch;
@@ -319,17 +344,23 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
     fromPitch = dst.w;
     area = SDL_Rect{0, 0, dst.w, dst.h};
     if (ahead) mix.rule = mix.rule == PixelRule::Modulate ? PixelRule::Copy : PixelRule::Over;
+    // A kept copy stays where it is until the copies are dropped. A look
+    // not yet prepared in advance is left out: its next draw may prepare it.
+    if (memoUsable && picture >= 0 && (ahead || !Premodulated(plan.mix, picture))) {
+      *memo = OwnDrawMemo{dst.w,
+                          dst.h,
+                          stateAlpha,
+                          static_cast<std::uint8_t>(st.bright[0]),
+                          static_cast<std::uint8_t>(st.bright[1]),
+                          static_cast<std::uint8_t>(st.bright[2]),
+                          st.filter,
+                          inside,
+                          st.preparedGeneration,
+                          mix,
+                          from};
+    }
   }
-
-  SDL_Rect part;
-  if (!SDL_IntersectRect(&dst, &clip, &part)) return true;
-  if (st.clearPending && CoversScreen(opaque, dst)) st.clearPending = false;
-  FlushClear();
-  auto* screenPixels = static_cast<Uint32*>(st.backSurface->pixels);
-  const int screenPitch = st.backSurface->pitch / 4;
-  MixRows(mix, from + static_cast<std::ptrdiff_t>(area.y + part.y - dst.y) * fromPitch + (area.x + part.x - dst.x),
-          fromPitch, screenPixels + static_cast<std::ptrdiff_t>(part.y) * screenPitch + part.x, screenPitch, part.w,
-          part.h);
+  mixInto(mix, from, fromPitch, area);
   return true;
 }
 
@@ -529,7 +560,8 @@ int Copy(const detail::Image* img, const SDL_Rect& dst, SDL_RendererFlip flip) {
   detail::Texture& tex = st.textures[static_cast<std::size_t>(img->texture)];
   if (CopyAround(img, tex, dst, flip)) return 0;
   if (flip == SDL_FLIP_NONE && detail::OwnDrawing() &&
-      detail::DrawOwn(tex.argb.data(), tex.width, tex.height, img->src, dst, false, img->opaque, img->texture)) {
+      detail::DrawOwn(tex.argb.data(), tex.width, tex.height, img->src, dst, false, img->opaque, img->texture,
+                      const_cast<detail::OwnDrawMemo*>(&img->memo))) {
     return 0;
   }
   if (!tex.texture) tex.texture = detail::TextureFromPixels(tex.argb, tex.width, tex.height);

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/blit.h"
 #include "platform/platform.h"
 
 namespace plat::detail {
@@ -39,11 +40,25 @@ struct Texture {
   std::vector<Uint32> argb;         // the pixels, kept where the layer draws pictures itself
 };
 
+// How a picture was last drawn from a prepared copy by the layer's own
+// loops: the same draw again (same size, draw state, and wholly on the screen
+// or not) takes the rule and the copy from here instead of working them out.
+struct OwnDrawMemo {
+  int w = 0, h = 0;
+  std::uint8_t alpha = 0, r = 0, g = 0, b = 0;
+  int filter = 0;
+  bool inside = false;
+  std::uint64_t generation = 0;  // of the prepared copies; 0: nothing kept
+  PixelMix mix;                  // the rule the copy is drawn by
+  const Uint32* from = nullptr;  // the prepared copy, w pixels a row
+};
+
 struct Image {
   int texture = -1;  // index into State::textures
   SDL_Rect src{};
   bool blank = false;   // every pixel fully transparent: drawing it changes nothing
   bool opaque = false;  // every pixel fully opaque: drawn at full opacity it hides what lay under it
+  OwnDrawMemo memo;
 };
 
 struct RegisteredFont {
@@ -189,6 +204,7 @@ struct State {
     const Uint32* pixels = nullptr;
   };
   std::array<RecentPrepared, 256> recentPrepared{};
+  std::uint64_t preparedGeneration = 1;  // counts the times the copies were dropped
   // Looks not yet prepared, with the frame each was last drawn in.
   std::unordered_map<PreparedKey, std::int64_t, PreparedKeyHash> lookLastDrawn;
   std::size_t preparedBytes = 0;
@@ -251,7 +267,7 @@ bool OwnDrawing();
 // through SDL (a scaled picture cut by the clip rectangle). `picture` names
 // the pixels for the cache of prepared copies (-1: not cached).
 bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, const SDL_Rect& dst, bool nearest,
-             bool opaque, int picture);
+             bool opaque, int picture, OwnDrawMemo* memo = nullptr);
 // Makes the kept copy DrawOwn would prepare for the same draw (a modulated
 // look or a scaled size of a numbered picture), so that its first draw
 // already finds it. Draws nothing.

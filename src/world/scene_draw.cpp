@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "frame/stages.h"
 #include "frame/text.h"
@@ -248,6 +249,25 @@ Area CoveredArea(const View& v, RowTop rowTop) {
 int TopFirstLevel(const View& v) { return std::min(v.fz + 2, kMapLevels - 1); }
 int TopOrder(const View& v, int k) { return 2 * (v.fz + 2 - k); }
 
+// Whether the tile pictures of this frame are opaque, by set and code
+// (-1: not asked yet): the covers ask about the same few pictures over and
+// over.
+std::int8_t g_tileOpaque[kTileSets][kTileCodes];
+
+void ForgetTileOpacity() { std::memset(g_tileOpaque, -1, sizeof g_tileOpaque); }
+
+bool TileOpaque(int set, int code, int frame) {
+  if (code < 0 || code >= kTileCodes) return false;
+  std::int8_t& known = g_tileOpaque[set][code];
+  if (known < 0) known = plat::ImageOpaque(G().rec.tileImages[set][code][frame]) ? 1 : 0;
+  return known != 0;
+}
+
+// The same for a picture of MapPicture.
+bool MapTileOpaque(int code, int offset, int frame) {
+  return code >= 0 && code < 200 && TileOpaque(0, code + offset, frame);
+}
+
 // Each cell's cover, looked for from the nearest draw back: the first opaque
 // picture found is the last one drawn.
 void FindTopCovers(const View& v) {
@@ -259,9 +279,9 @@ void FindTopCovers(const View& v) {
         const bool wallLevel = k == v.fz - 1;
         const int object = CharacterCode(c, r, k);
         const int map = MapCode(c, r, k);
-        if ((!wallLevel || (object >= 123 && object <= 145)) && plat::ImageOpaque(ObjectPicture(1, object, v.frame))) {
+        if ((!wallLevel || (object >= 123 && object <= 145)) && TileOpaque(1, object, v.frame)) {
           cover = TopOrder(v, k) + 1;
-        } else if ((!wallLevel || map > 100) && plat::ImageOpaque(MapPicture(map, 0, v.frame))) {
+        } else if ((!wallLevel || map > 100) && MapTileOpaque(map, 0, v.frame)) {
           cover = TopOrder(v, k);
         }
       }
@@ -286,9 +306,9 @@ void FindSideCovers(const View& v, const Character& p) {
         const int col = axis2 ? depth : h;
         const int row = axis2 ? h : depth;
         const int object = CharacterCode(col, row, k);
-        if (object >= 123 && object <= 145 && plat::ImageOpaque(ObjectPicture(objectSet, object, v.frame))) {
+        if (object >= 123 && object <= 145 && TileOpaque(objectSet, object, v.frame)) {
           cover = SideOrder(d) + 1;
-        } else if (plat::ImageOpaque(MapPicture(MapCode(col, row, k), mapOffset, v.frame))) {
+        } else if (MapTileOpaque(MapCode(col, row, k), mapOffset, v.frame)) {
           cover = SideOrder(d);
         }
       }
@@ -754,6 +774,7 @@ void DrawScene() {
 
   // The map, over a background that shows only where the map leaves gaps.
   plat::SetBlend(plat::BlendNone, 0);
+  ForgetTileOpacity();
   if (v.side) {
     FindSideCovers(v, p);
   } else {

@@ -332,6 +332,30 @@ TEST_F(ImageTest, PictureDrawnAroundACoveredAreaGivesTheBytesOfTheWholeDrawOnceI
   plat::SetDrawShortcuts(1);
 }
 
+TEST_F(ImageTest, PictureDrawnAgainAfterItsKeptCopiesWereDroppedIsDrawnAfresh) {
+  Picture tile(100, 100, 0);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) tile.Set(x, y, 0xFF000000u | static_cast<std::uint32_t>(x * 2) << 16 | y);
+  vsptest::WritePng("tile.png", tile);
+  const plat::ImageHandle picture = plat::LoadImage("tile.png");
+  auto draw = [&](bool shortcuts) {
+    plat::SetDrawShortcuts(shortcuts);
+    plat::ClearScreen();
+    plat::SetBrightness(200, 180, 160);
+    plat::DrawImageStretch(5, 5, 215, 215, picture, 1);
+    plat::DrawImageStretch(5, 5, 215, 215, picture, 1);
+    // Copies of many sizes, more than are kept at once: the first is dropped.
+    for (int size = 300; size < 700; size += 4) plat::DrawImageStretch(0, 0, size, size, picture, 1);
+    plat::DrawImageStretch(5, 5, 215, 215, picture, 1);
+    plat::SetBrightness(255, 255, 255);
+    return Screen();
+  };
+  const auto plain = draw(false);
+  const auto fast = draw(true);
+  plat::SetDrawShortcuts(1);
+  EXPECT_TRUE(plain == fast);
+}
+
 class DrawLogTest : public ImageTest {
  protected:
   void SetUp() override {
