@@ -82,8 +82,13 @@ bool TouchesTrapObject(float x, float y, float z, bool flamesOnly) {
   for (int t = 0; t < kTrapSlots; ++t) {
     const TrapObject& o = G().rec.traps[t];
     if (flamesOnly && o.kind != kFlameKind) continue;
-    const int dc = Cell(o.x) - cx, dr = Cell(o.y) - cy, dl = Cell(o.z) - cz;
-    if (dc < -1 || dc > 1 || dr < -1 || dr > 1 || dl < -1 || dl > 1) continue;
+    // Axis by axis: most objects are out of reach along the first.
+    const int dc = Cell(o.x) - cx;
+    if (dc < -1 || dc > 1) continue;
+    const int dr = Cell(o.y) - cy;
+    if (dr < -1 || dr > 1) continue;
+    const int dl = Cell(o.z) - cz;
+    if (dl < -1 || dl > 1) continue;
     int& slot = first[(dl + 1) * 9 + (dr + 1) * 3 + (dc + 1)];
     if (slot < 0) slot = t;
   }
