@@ -3,7 +3,8 @@
 # bench_story, then replays each through vesperine-headless in a fresh
 # folder (saves and the score start empty, as when recorded), checks that
 # the replay ends in the recorded game block, and prints the frames, the
-# wall and CPU time and the speed against real time (60 frames a second).
+# wall and CPU time and the speed against real time (60 frames a second),
+# and the peak memory of a replay when GNU time is installed.
 #
 #   bash bench/bench_replay.sh [RUNS] [REC]     # from the build folder
 #
@@ -32,7 +33,8 @@ if [ "$recorded" = 0 ]; then
 fi
 
 # Replays one playthrough in a fresh game folder and appends
-# "RUN NAME FRAMES WALL USER SYS" to the results.
+# "RUN NAME FRAMES WALL USER SYS PEAK-KB" to the results (PEAK-KB is "-"
+# without GNU time).
 replay() {
   local run=$1 name=$2 game="$work/game" frames times
   frames=$(sed -n 's/^# \([0-9]*\) frames$/\1/p' "$rec/$name.txt")
@@ -42,9 +44,15 @@ replay() {
     case "$(basename "$entry")" in save | option) continue ;; esac
     ln -s "$PWD/$entry" "$game/data/"
   done
-  local TIMEFORMAT='%R %U %S'
-  times=$({ time ./vesperine-headless --dir "$game" --script "$rec/$name.txt" --seed 7 --frames "$frames" \
-    --dump "$((frames - 1)):$work/$name.dump" >/dev/null; } 2>&1)
+  local run_game=(./vesperine-headless --dir "$game" --script "$rec/$name.txt" --seed 7 --frames "$frames"
+    --dump "$((frames - 1)):$work/$name.dump")
+  if [ -x /usr/bin/time ]; then
+    # GNU time also gives the peak memory (KB).
+    times=$(/usr/bin/time -f '%e %U %S %M' -o "$work/time" "${run_game[@]}" >/dev/null && cat "$work/time")
+  else
+    local TIMEFORMAT='%R %U %S -'
+    times=$({ time "${run_game[@]}" >/dev/null; } 2>&1)
+  fi
   if ! cmp -s "$work/$name.dump" "$rec/$name.dump"; then
     echo "bench_replay: the replay of $name did not end in the recorded state" >&2
     exit 1
@@ -59,6 +67,7 @@ done
 awk -v runs="$runs" '
   {
     run = $1; n = $2; f[n] = $3; wall = $4; cpu = $5 + $6
+    if ($7 != "-" && $7 / 1024 > peak) peak = $7 / 1024
     if (!(n in w) || wall < w[n]) w[n] = wall
     if (!(n in c) || cpu < c[n]) c[n] = cpu
     total[run] += wall
@@ -77,5 +86,6 @@ awk -v runs="$runs" '
     printf "fastest of %d runs per playthrough; whole set %.3f to %.3f s wall (%.1fx to %.1fx)\n", runs, lo, hi,
       F / 60 / hi, F / 60 / lo
     print "every replay ended in the recorded state"
+    if (peak > 0) printf "peak memory of a replay: %.1f MB\n", peak
   }' "$work/results"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
