@@ -1,9 +1,12 @@
 // Cost of every frame of the story: the five playthroughs of the automated
 // player (the playthrough tests) replayed headless, with the update, the
-// drawing and the whole frame timed as CPU time. Each playthrough is played
-// several times (3 passes by default) and every frame counts with its
-// cheapest pass, so a moment when the machine was busy elsewhere does not
-// show as a heavy frame; the spread says how far the passes lay apart.
+// drawing and the whole frame timed as CPU time of the game's thread (the
+// file writer writes a save's files beside the frames: its work is not the
+// frame's, and the frame after a save waits for it without spending CPU).
+// Each playthrough is played several times (3 passes by default) and every
+// frame counts with its cheapest pass, so a moment when the machine was busy
+// elsewhere does not show as a heavy frame; the spread says how far the
+// passes lay apart.
 //
 // Run from the build folder, where data/ is:
 //   ./bench/bench_story [--quick] [--passes N] [--top N] [--record DIR] [off]
@@ -111,7 +114,7 @@ float ViewZoom() {
 
 void OnPhase(FramePhase phase) {
   Meter& m = g_meter;
-  const double now = bench::CpuMicros();
+  const double now = bench::ThreadCpuMicros();
   switch (phase) {
     case FramePhase::Begin:
       m.begin = now;
@@ -129,7 +132,7 @@ void OnPhase(FramePhase phase) {
         std::memcpy(m.keys, keys, sizeof keys);
       }
       ++m.frameNo;
-      m.begin = bench::CpuMicros();
+      m.begin = bench::ThreadCpuMicros();
       break;
     case FramePhase::Update:
       m.update = now;
@@ -229,9 +232,9 @@ double MemcpyMicros() {
   std::vector<std::uint8_t> a(640 * 480 * 4, 1), b(640 * 480 * 4);
   double best = 1e9;
   for (int i = 0; i < 300; ++i) {
-    const double t0 = bench::CpuMicros();
+    const double t0 = bench::ThreadCpuMicros();
     std::memcpy(b.data(), a.data(), a.size());
-    const double t = bench::CpuMicros() - t0;
+    const double t = bench::ThreadCpuMicros() - t0;
     a[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(i) + 1];
     best = std::min(best, t);
   }

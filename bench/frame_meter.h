@@ -25,6 +25,14 @@ inline double CpuMicros() {
   return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 
+// CPU time of the calling thread alone: the game's frame, without the work
+// that other threads (the file writer, the sound mixer) do beside it.
+inline double ThreadCpuMicros() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
 // Counts user-space instructions of this thread; Read() is -1 when counters
 // are not available (container without perf access, paranoid kernel).
 class InstructionCounter {

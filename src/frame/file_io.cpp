@@ -5,11 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace vsp {
 
@@ -75,6 +80,113 @@ bool WriteFileAtomic(const char* path, const void* data, std::size_t size) {
     ::close(dfd);
   }
   return true;
+}
+
+namespace {
+
+// The writer thread and its queue: a ring of jobs numbered by three counters
+// that only grow: queued (by the game), written (by the thread) and
+// reported (by FinishFileWrites).
+constexpr std::uint64_t kQueueJobs = 8;
+
+struct WriteJob {
+  std::string paths[kMaxQueuedWrites];
+  const void* data[kMaxQueuedWrites] = {};
+  std::size_t sizes[kMaxQueuedWrites] = {};
+  int count = 0;
+  int written = 0;
+  void (*done)(int written) = nullptr;
+};
+
+struct FileWriter {
+  std::mutex mutex;
+  std::condition_variable wake;      // the thread has work
+  std::condition_variable finished;  // a job is written
+  WriteJob jobs[kQueueJobs];
+  std::uint64_t queued = 0, written = 0, reported = 0;
+  pid_t owner = 0;
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      wake.wait(lock, [this] { return written < queued; });
+      WriteJob& job = jobs[written % kQueueJobs];
+      lock.unlock();
+      int n = 0;
+      while (n < job.count && WriteFileAtomic(job.paths[n].c_str(), job.data[n], job.sizes[n])) ++n;
+      lock.lock();
+      job.written = n;
+      ++written;
+      finished.notify_all();
+    }
+  }
+};
+
+// Made on the first queued write. A child process made by fork() has no
+// writer thread, so it makes its own writer (the parent's is left alone: its
+// lock may have been held at the fork). The thread is never joined: every
+// way out of the game waits for the queue first (FinishFileWrites, and the
+// exit handler below for any other).
+FileWriter* g_writer = nullptr;
+
+FileWriter* OwnWriter() { return g_writer && g_writer->owner == ::getpid() ? g_writer : nullptr; }
+
+void WaitAtExit() {
+  FileWriter* w = OwnWriter();
+  if (!w) return;
+  std::unique_lock<std::mutex> lock(w->mutex);
+  w->finished.wait(lock, [w] { return w->written == w->queued; });
+}
+
+FileWriter& Writer() {
+  if (FileWriter* w = OwnWriter()) return *w;
+  const bool first = g_writer == nullptr;
+  g_writer = new FileWriter;
+  g_writer->owner = ::getpid();
+  std::thread([w = g_writer] { w->Run(); }).detach();
+  if (first) std::atexit(WaitAtExit);
+  return *g_writer;
+}
+
+}  // namespace
+
+void QueueFileWrites(const QueuedWrite* writes, int count, void (*done)(int written)) {
+  FileWriter& w = Writer();
+  {
+    std::unique_lock<std::mutex> lock(w.mutex);
+    if (w.queued - w.reported >= kQueueJobs) {
+      lock.unlock();
+      FinishFileWrites();
+      lock.lock();
+    }
+    WriteJob& job = w.jobs[w.queued % kQueueJobs];
+    job.count = count < 0 ? 0 : (count > kMaxQueuedWrites ? kMaxQueuedWrites : count);
+    for (int i = 0; i < job.count; ++i) {
+      job.paths[i].assign(writes[i].path);
+      job.data[i] = writes[i].data;
+      job.sizes[i] = writes[i].size;
+    }
+    job.written = 0;
+    job.done = done;
+    ++w.queued;
+  }
+  w.wake.notify_one();
+}
+
+void FinishFileWrites() {
+  FileWriter* w = OwnWriter();
+  if (!w) return;
+  std::unique_lock<std::mutex> lock(w->mutex);
+  w->finished.wait(lock, [w] { return w->written == w->queued; });
+  while (w->reported < w->written) {
+    const WriteJob& job = w->jobs[w->reported % kQueueJobs];
+    void (*done)(int) = job.done;
+    const int written = job.written;
+    ++w->reported;
+    lock.unlock();
+    if (done) done(written);
+    lock.lock();
+  }
 }
 
 std::string TempFilePath(const char* path) { return std::string(path) + kTempSuffix; }

@@ -16,6 +16,31 @@ namespace vsp {
 // saying on standard error which file failed and why) when any step fails.
 bool WriteFileAtomic(const char* path, const void* data, std::size_t size);
 
+// One file of a queued write: WriteFileAtomic(path, data, size) on the
+// writer thread. The bytes are not copied: they must stay as they are until
+// the write has been reported.
+struct QueuedWrite {
+  const char* path;
+  const void* data;
+  std::size_t size;
+};
+constexpr int kMaxQueuedWrites = 2;
+
+// Hands up to kMaxQueuedWrites files to the writer thread, which writes them
+// one after the other with WriteFileAtomic (the files on disk and their
+// safety in a crash are exactly those of a write made here), and stops at
+// the first that fails. Queued writes run in the order they were queued.
+// The next FinishFileWrites reports the number of files written to `done`.
+void QueueFileWrites(const QueuedWrite* writes, int count, void (*done)(int written));
+
+// Waits until every queued write has finished, then calls their `done`
+// functions on this thread, in the order they were queued. The frame loop
+// calls it at the start of every frame, so the result of a write queued in
+// one frame shows in the next, whatever the disk's speed; tests and readers
+// of the written files call it to see the files as written. Quitting the
+// game and ending a headless session call it too.
+void FinishFileWrites();
+
 // The temporary file a write of `path` goes through ("<path>.new").
 std::string TempFilePath(const char* path);
 

@@ -23,6 +23,7 @@ HeadlessSession::HeadlessSession(std::uint64_t seed, bool recordDrawCalls) {
   settings.backend = plat::Backend::Headless;
   settings.seed = seed;
   settings.recordDrawCalls = recordDrawCalls;
+  FinishFileWrites();  // nothing of an earlier session lands in this one
   plat::Configure(settings);
   ResetGameState();
   plat::headless::ReleaseAllKeys();
@@ -31,6 +32,7 @@ HeadlessSession::HeadlessSession(std::uint64_t seed, bool recordDrawCalls) {
 }
 
 HeadlessSession::~HeadlessSession() {
+  FinishFileWrites();
   if (started_) plat::Shutdown();
 }
 

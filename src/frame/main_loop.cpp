@@ -254,6 +254,9 @@ bool InFreePlay(const LoopState& loop) {
 
 FrameEnd RunFrame(LoopState& loop) {
   EnterFramePhase(FramePhase::Begin);
+  // Saves queued by the frame before are on the disk before this one runs,
+  // and their results show from here on.
+  FinishFileWrites();
   if (plat::ProcessMessages() != 0) return FrameEnd::Stop;
   if (plat::TakeWindowModeToggle()) RememberWindowMode(plat::IsWindowed());
   if (plat::ClearScreen() != 0) return FrameEnd::Stop;
@@ -291,6 +294,7 @@ int RunWindowGame() {
   }
   LoopState loop;
   while (RunFrame(loop) == FrameEnd::Present) plat::Present();
+  FinishFileWrites();
   plat::Shutdown();
   return EndingOnDamagedFile() ? 1 : 0;
 }

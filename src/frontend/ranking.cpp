@@ -76,6 +76,34 @@ void ComputeSummary() {
   s.clearScore = ClearScore(s.trophyTotal, s.giveUpTotal, s.clearTime);
 }
 
+// The score file on its way to the disk. One write is queued at a time (a
+// new one first waits for the one before), so the image is free whenever a
+// write is queued.
+RankRecord gScoreImage[kRankEntries];
+struct ScoreWrite {
+  bool fromEntry = false;  // the name entry answers with a sound
+  bool saved = false;      // the result of the last write reported
+};
+ScoreWrite gScoreWrite;
+
+void ScoreWritten(int written) {
+  gScoreWrite.saved = written == 1;
+  G().rec.ranking.scoreNotSaved = gScoreWrite.saved ? 0 : 1;
+  if (gScoreWrite.fromEntry) PlaySe(gScoreWrite.saved ? SeOpen : SeCancel);
+}
+
+// Computes the check values and hands the table to the writer thread.
+void QueueScoreSave(bool fromEntry) {
+  FinishFileWrites();
+  RankRecord* table = G().rec.rankTable.records;
+  std::int32_t sum = 0;
+  for (int k = 0; k < kRankEntries; ++k) table[k].check = RankCheckValue(table[k], k, sum);
+  std::memcpy(gScoreImage, table, sizeof(gScoreImage));
+  gScoreWrite.fromEntry = fromEntry;
+  const QueuedWrite write = {kScorePath, gScoreImage, sizeof(gScoreImage)};
+  QueueFileWrites(&write, 1, ScoreWritten);
+}
+
 void SummaryInput() {
   GameRecords& r = G().rec;
   RankingState& s = r.ranking;
@@ -138,9 +166,9 @@ void NameEntryInput() {
     RankRecord& rec = r.rankTable.records[s.newRank];
     std::memcpy(rec.name, s.nameBuffer, sizeof(rec.name));
     rec.name[sizeof(rec.name) - 1] = 0;
-    const bool saved = SaveScoreFile();
+    // The entry answers when the file is written, in the next frame.
+    QueueScoreSave(true);
     c = 0;
-    PlaySe(saved ? SeOpen : SeCancel);
   } else {
     if (s.nameLength >= kNameMax) s.nameLength = kNameMax - 1;
     s.nameBuffer[s.nameLength] = GridCharacter(c, s.lowerCase != 0);
@@ -212,6 +240,7 @@ void LoadRankingAssets() {
 }
 
 void LoadScoreFile() {
+  FinishFileWrites();
   RankRecord file[kRankEntries];
   std::memset(file, 0, sizeof(file));
   const std::int64_t n = ReadFilePrefix(kScorePath, file, sizeof(file));
@@ -231,12 +260,9 @@ void LoadScoreFile() {
 }
 
 bool SaveScoreFile() {
-  RankRecord* table = G().rec.rankTable.records;
-  std::int32_t sum = 0;
-  for (int k = 0; k < kRankEntries; ++k) table[k].check = RankCheckValue(table[k], k, sum);
-  const bool saved = WriteFileAtomic(kScorePath, table, sizeof(RankRecord) * kRankEntries);
-  G().rec.ranking.scoreNotSaved = saved ? 0 : 1;
-  return saved;
+  QueueScoreSave(false);
+  FinishFileWrites();
+  return gScoreWrite.saved;
 }
 
 int RankingInput(int initialMode) {

@@ -20,7 +20,9 @@ char GridCharacter(int cell, bool lowerCase);
 
 // Computes the check values and writes the score file. Returns false when
 // it could not be written: the table then lives in memory for this run
-// only, and the ranking list says so until a later write succeeds.
+// only, and the ranking list says so until a later write succeeds. Waits for
+// the writer thread; the name entry instead hands the write to it and
+// answers when it is reported, at the next frame.
 bool SaveScoreFile();
 
 }  // namespace vsp

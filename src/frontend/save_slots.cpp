@@ -31,6 +31,19 @@ constexpr int kCheckpointTakenByte = 160;
 // touching the state, so a short or failed read changes nothing.
 alignas(8) std::uint8_t gSlotImage[kSlotFileSize];
 
+// The save on its way to the disk: the summary file's bytes with the new
+// entry, and what the slot list takes once the slot file is written. Saves
+// are queued one at a time (a new one first waits for the one before), so
+// the buffers are free whenever a save is queued.
+SlotSummary gSummaryImage[kSaveSlots];
+struct PendingSave {
+  int slot = 0;
+  SlotSummary summary = {};
+  bool fromList = false;  // the save list answers with a sound
+  bool saved = false;     // the result of the last save reported
+};
+PendingSave gPendingSave;
+
 int CellIndex(int x, int y, int level) { return x + y * kMapWidth + level * kMapWidth * kMapDepth; }
 
 // The running sum wraps like a 32-bit signed integer.
@@ -222,6 +235,7 @@ SlotSummary SlotSummaryOf(const Character& hero, const StoryStateBlock& story, c
 
 bool SummaryFromSlotFile(int slot, SlotSummary* out) {
   if (slot < 0 || slot >= kSaveSlots) return false;
+  FinishFileWrites();
   const char* path = SlotFilePath(slot);
   // Only the live player, story block and companion are needed; they lie in
   // the first part of the file.
@@ -238,28 +252,62 @@ bool SummaryFromSlotFile(int slot, SlotSummary* out) {
   return true;
 }
 
-bool SaveSlot(int slot) {
-  if (slot < 0 || slot >= kSaveSlots) return false;
+namespace {
+
+void SlotSaveWritten(int written) {
+  PendingSave& p = gPendingSave;
   GameRecords& r = G().rec;
-  const SlotSummary summary = SlotSummaryOf(r.fighters[0], r.story, r.companion);
+  // The slot is saved. Should the summary fail, the list shows the slot
+  // rightly in this run and the next start takes the entry from the slot
+  // file, but the write still failed and is reported as such.
+  if (written >= 1) r.slotList.summaries[p.slot] = p.summary;
+  p.saved = written == 2;
+  if (!p.fromList) return;
+  // A save that could not be written sounds like a refusal, not a success.
+  if (p.saved) {
+    r.title.lastSlot = p.slot + 1;
+    PlaySe(SeDecide);
+  } else {
+    PlaySe(SeCancel);
+  }
+}
+
+// Builds the slot file and the summary file as they are at this moment and
+// hands them to the writer thread: the slot file first, the summary only
+// once the slot file is written.
+void QueueSlotSave(int slot, bool fromList) {
+  FinishFileWrites();
+  GameRecords& r = G().rec;
+  PendingSave& p = gPendingSave;
+  p.slot = slot;
+  p.summary = SlotSummaryOf(r.fighters[0], r.story, r.companion);
+  p.fromList = fromList;
 
   r.fighters[0].saveCheck = SaveCheckValue();
   for (const SlotBlock& b : kSlotTable.blocks) {
     std::memcpy(gSlotImage + b.offset, SlotBlockAddress(r, b.id), b.size);
   }
-  // A new file is written and then moved over the old one, so a save that
-  // is cut short leaves the previous save loadable.
-  if (!WriteFileAtomic(SlotFilePath(slot), gSlotImage, kSlotFileSize)) return false;
+  std::memcpy(gSummaryImage, r.slotList.summaries, sizeof(gSummaryImage));
+  gSummaryImage[slot] = p.summary;
+  // Each file is written new and then moved over the old one, so a save
+  // that is cut short leaves the previous save loadable.
+  const QueuedWrite writes[] = {{SlotFilePath(slot), gSlotImage, kSlotFileSize},
+                                {kSummaryFilePath, gSummaryImage, sizeof(gSummaryImage)}};
+  QueueFileWrites(writes, 2, SlotSaveWritten);
+}
 
-  // The slot is saved. Should the summary fail, the list shows the slot
-  // rightly in this run and the next start takes the entry from the slot
-  // file, but the write still failed and is reported as such.
-  r.slotList.summaries[slot] = summary;
-  return WriteFileAtomic(kSummaryFilePath, r.slotList.summaries, sizeof(r.slotList.summaries));
+}  // namespace
+
+bool SaveSlot(int slot) {
+  if (slot < 0 || slot >= kSaveSlots) return false;
+  QueueSlotSave(slot, false);
+  FinishFileWrites();
+  return gPendingSave.saved;
 }
 
 LoadResult LoadSlot(int slot) {
   if (slot < 0 || slot >= kSaveSlots) return LoadResult::Refused;
+  FinishFileWrites();
   const char* path = SlotFilePath(slot);
   if (LocalFileSize(path) != kSlotFileSize) return LoadResult::Refused;
   if (ReadFilePrefix(path, gSlotImage, kSlotFileSize) != kSlotFileSize) return LoadResult::Refused;
@@ -368,6 +416,7 @@ int LoadList(int pad) {
     }
     // A slot that the summary lists but whose file is missing or damaged is
     // refused, and play goes on as it was.
+    FinishFileWrites();
     const char* path = SlotFilePath(cursor);
     if (LocalFileSize(path) != kSlotFileSize) {
       PlaySe(SeCancel);
@@ -404,15 +453,8 @@ int SaveList(int pad) {
   GameRecords& r = G().rec;
   std::int32_t& cursor = r.slotList.saveCursor;
   MoveListCursor(pad, cursor);
-  if (Pressed(pad, ActDecide)) {
-    // A save that could not be written sounds like a refusal, not a success.
-    if (SaveSlot(cursor)) {
-      r.title.lastSlot = cursor + 1;
-      PlaySe(SeDecide);
-    } else {
-      PlaySe(SeCancel);
-    }
-  }
+  // The list answers when the files are written, in the next frame.
+  if (Pressed(pad, ActDecide)) QueueSlotSave(cursor, true);
   if (Pressed(pad, ActJump) || Pressed(pad, ActShield)) {
     ResetMenuCursors();
     r.slotList.saveListOpen = 0;

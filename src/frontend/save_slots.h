@@ -30,7 +30,9 @@ bool SlotSummaryInRange(const SlotSummary& s);
 // Writes slot `slot` (0..3) and then the summary file. Returns false when
 // either could not be written. When the slot file fails, the previous file
 // and the summary stay as they were; when only the summary fails, the slot
-// is saved and the next start takes its entry from the slot file.
+// is saved and the next start takes its entry from the slot file. Waits for
+// the writer thread; the save list instead hands the same writes to it and
+// answers (sound, last slot) when they are reported, at the next frame.
 bool SaveSlot(int slot);
 
 // The slot list's entry for a story state: play time, trophies, memos and

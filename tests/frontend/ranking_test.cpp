@@ -31,11 +31,14 @@ class RankingTest : public ::testing::Test {
   void TearDown() override {
     if (plat::IsInitialised()) plat::Shutdown();
   }
-  // One frame of the ranking with one action pressed on pad 0.
+  // One frame of the ranking with one action pressed on pad 0, and the
+  // file writes it queued, finished and reported as the next frame does.
   static int Press(int action, int initialMode = 0) {
     for (auto& c : G().padCounters[0]) c = 0;
     if (action >= 0) ActionCounter(0, action) = 1;
-    return RankingInput(initialMode);
+    const int result = RankingInput(initialMode);
+    FinishFileWrites();
+    return result;
   }
   static RankRecord* Table() { return G().rec.rankTable.records; }
   static void SetScores(std::initializer_list<int> scores) {
