@@ -417,6 +417,8 @@ void DrawTopTiles(const View& v) {
     for (int r = v.vShownLo; r <= v.vShownHi; ++r) {
       const float y1 = TopRowTop(v, r), y2 = TopRowTop(v, r + 1);
       for (int c = v.hShownLo; c <= v.hShownHi; ++c) {
+        // Most cells of the levels below are covered: nothing to hand over.
+        if (!wallLevel && g_occlusion && !g_logDraws && g_cover[r][c] > order + 1) continue;
         const float x1 = CellLeft(v, c), x2 = CellLeft(v, c + 1);
         const int map = MapCode(c, r, k);
         const int object = CharacterCode(c, r, k);
