@@ -550,6 +550,15 @@ bool AnyPressedSwitch32(const std::int16_t* m) {
   // 21..26 are the codes whose unsigned distance above 21 is at most 5.
   const __m128i six = _mm_set1_epi16(6), eight = _mm_set1_epi16(8), ten = _mm_set1_epi16(10),
                 first = _mm_set1_epi16(21), five = _mm_set1_epi16(5), zero = _mm_setzero_si128();
+  // Most blocks hold no code from 6 to 26 at all: one range test per code
+  // finds that before the exact one.
+  const __m128i twenty = _mm_set1_epi16(20);
+  __m128i near = zero;
+  for (int i = 0; i < 32; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
+    near = _mm_or_si128(near, _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, six), twenty), zero));
+  }
+  if (_mm_movemask_epi8(near) == 0) return false;
   __m128i hit = zero;
   for (int i = 0; i < 32; i += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
