@@ -58,12 +58,25 @@ void SetRoadCode(int cx, int cy, int level, int code) { Write(G().rec.map.roadLa
 
 void RebuildCellRecords() {
   GameRecords& r = G().rec;
-  for (int k = 0; k < kCellCount; ++k) {
-    CellRecord& c = r.cells[k];
-    SetRecordPlace(c, k);
-    const bool blocks = r.map.mapLayer[static_cast<std::size_t>(k)] > 100 ||
-                        IsBlockingCharacter(r.map.characterLayer[static_cast<std::size_t>(k)]);
-    c.blocked = blocks ? kBlocked : 0;
+  // Walks the cells in index order (x fastest, then y, then the level), so
+  // each place comes from the loop counters rather than from divisions.
+  CellRecord* c = r.cells;
+  const std::int16_t* map = r.map.mapLayer.data();
+  const std::int16_t* objects = r.map.characterLayer.data();
+  for (int level = 0; level < kMapLevels; ++level) {
+    const int centreZ = CellCentre(level);
+    for (int y = 0; y < kMapDepth; ++y) {
+      const int centreY = CellCentre(y);
+      for (int x = 0; x < kMapWidth; ++x, ++c, ++map, ++objects) {
+        c->cellX = x;
+        c->cellY = y;
+        c->cellZ = level;
+        c->centreX = CellCentre(x);
+        c->centreY = centreY;
+        c->centreZ = centreZ;
+        c->blocked = *map > 100 || IsBlockingCharacter(*objects) ? kBlocked : 0;
+      }
+    }
   }
 }
 

@@ -1,8 +1,10 @@
 // The three layer loaders: what they store, which records of other parts
 // they create, and how they cope with full lists and missing files.
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "../support/temp_dir.h"
 #include "frame/text.h"
@@ -114,6 +116,26 @@ TEST_F(MapFilesTest, FullListsStopFilling) {
   EXPECT_EQ(r.traps[599].kind, 0);
   EXPECT_EQ(r.traps[599].y, Centre(14));
   EXPECT_EQ(r.companion.x, 0.0f) << "the record after the traps is untouched";
+}
+
+// A load or a retry rebuilds every cell record from the layers alone: the
+// same records the loaders made, whatever the records held before.
+TEST_F(MapFilesTest, RebuildingTheCellRecordsGivesWhatTheLoadersGave) {
+  Cells map, characters;
+  for (int code = 95; code <= 150; ++code) {
+    map[{code % 40, code / 40, code % 20}] = code;                  // both sides of the map's limit 100
+    characters[{code % 40, 5 + code / 40, code % 20}] = code + 25;  // 120..175: the blocking objects and around
+  }
+  map[{39, 39, 19}] = -120;
+  Load(map, {}, characters);
+  std::vector<CellRecord> loaded(std::begin(G().rec.cells), std::end(G().rec.cells));
+  std::memset(G().rec.cells, 0x5a, sizeof(G().rec.cells));
+  RebuildCellRecords();
+  EXPECT_EQ(std::memcmp(loaded.data(), G().rec.cells, sizeof(G().rec.cells)), 0);
+  EXPECT_EQ(Blocked(21, 2, 1), 100);  // map code 101
+  EXPECT_EQ(Blocked(20, 2, 0), 0);    // map code 100
+  EXPECT_EQ(Blocked(0, 8, 0), 100);   // object 145
+  EXPECT_EQ(Blocked(1, 8, 1), 0);     // object 146
 }
 
 TEST_F(MapFilesTest, MissingFileKeepsTheLayerAndReportsIt) {
