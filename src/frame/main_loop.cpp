@@ -196,8 +196,13 @@ void RunStoryScene(LoopState& loop) {
   if (g.cutsceneState > 0) {
     UpdateEvent();
     EnterFramePhase(FramePhase::Draw);
+    // The ranking opening as the credits end hides the whole screen: the
+    // pictures of the event and the scene under it are only logged.
+    const bool covered = g.rankingOpen && SceneOcclusion() && RankingCoversScreen();
+    if (covered) plat::SetScreenCovered(1);
     DrawEvent();
     if (g.cutsceneState == 0) DrawScene();
+    if (covered) plat::SetScreenCovered(0);
     if (g.rankingOpen) DrawRanking();
     return;
   }

@@ -42,6 +42,9 @@ int SaveList(int pad);
 void DrawSlotList(int mode);    // 7 save list, 8 load list
 void StartNewGame();
 void DrawRanking();
+// Whether the ranking's first picture covers the whole screen (opaque, drawn
+// at full opacity), so that nothing drawn before it in a frame shows.
+bool RankingCoversScreen();
 
 // ---- Fighters ----
 void SetFighterDefaults();
@@ -72,6 +75,7 @@ void DrawScene();
 // The scene leaves out the pictures that opaque pictures drawn later in the
 // same frame hide (on by default; off only to compare the two).
 void SetSceneOcclusion(bool on);
+bool SceneOcclusion();
 
 // ---- Story ----
 void LoadStoryActorImages();

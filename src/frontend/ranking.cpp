@@ -298,6 +298,13 @@ void PrepareRankingTexts() {
     plat::PrepareText(labels.c_str(), font);
 }
 
+bool RankingCoversScreen() {
+  const plat::ImageHandle background = G().rec.rankingImages.background;
+  int w = 0, h = 0;
+  return plat::ImageOpaque(background) && plat::ImageSize(background, &w, &h) == 0 && w >= plat::kScreenWidth &&
+         h >= plat::kScreenHeight;
+}
+
 void DrawRanking() {
   const GameRecords& r = G().rec;
   const RankingImages& im = r.rankingImages;

@@ -232,6 +232,7 @@ void ResetSessionState() {
   st.filter = FilterNearest;
   st.clipOn = false;
   st.drawCovered = false;
+  st.screenCovered = false;
   st.coveredRectOn = false;
   st.clearPending = false;
   st.scriptedKeys.fill(0);

@@ -58,7 +58,7 @@ void RecordDraw(headless::DrawCall call) {
   call.r = st.bright[0];
   call.g = st.bright[1];
   call.b = st.bright[2];
-  call.covered = st.drawCovered && call.kind != headless::DrawCall::Text;
+  call.covered = (st.drawCovered || st.screenCovered) && call.kind != headless::DrawCall::Text;
   st.drawLog.push_back(std::move(call));
 }
 
@@ -555,8 +555,9 @@ int Copy(const detail::Image* img, const SDL_Rect& dst, SDL_RendererFlip flip) {
   auto& st = S();
   // A picture left off because later ones cover it: if it would have
   // covered the whole screen, they cover the clear as well.
-  if (st.drawCovered && st.clearPending && detail::CoversScreen(img->opaque, dst)) st.clearPending = false;
-  if (img->blank || st.drawCovered || OffScreen(dst)) return 0;
+  if ((st.drawCovered || st.screenCovered) && st.clearPending && detail::CoversScreen(img->opaque, dst))
+    st.clearPending = false;
+  if (img->blank || st.drawCovered || st.screenCovered || OffScreen(dst)) return 0;
   detail::Texture& tex = st.textures[static_cast<std::size_t>(img->texture)];
   if (CopyAround(img, tex, dst, flip)) return 0;
   if (flip == SDL_FLIP_NONE && detail::OwnDrawing() &&
@@ -669,6 +670,8 @@ void SetDrawCoveredRect(int x1, int y1, int x2, int y2) {
   st.coveredRectOn = x2 > x1 && y2 > y1;
   st.coveredRect = SDL_Rect{x1, y1, x2 - x1, y2 - y1};
 }
+
+void SetScreenCovered(int covered) { S().screenCovered = covered != 0; }
 
 void SetDrawShortcuts(int on) {
   auto& st = S();

@@ -110,6 +110,7 @@ struct TextEntry {
   std::vector<Uint32> argb;  // the rendered text, kept where the layer draws text itself
   int width = 0, height = 0;
   int offset = 0;  // the texture's top-left is (x - offset, y - offset)
+  bool kept = false;  // prepared ahead (PrepareTextDraw): never dropped for newer texts, not in the LRU list
   std::list<TextKey>::iterator lru;
 };
 
@@ -156,6 +157,7 @@ struct Pad {
 };
 
 constexpr std::size_t kTextCacheLimit = 512;
+constexpr std::size_t kKeptTextLimit = 64;
 constexpr std::size_t kDebugLines = 20;
 
 struct State {
@@ -185,6 +187,7 @@ struct State {
   bool clipOn = false;
   SDL_Rect clip{};
   bool drawCovered = false;    // image draws are logged but not rasterised
+  bool screenCovered = false;  // the same, for all of a scene a whole-screen picture will cover
   bool coveredRectOn = false;  // unscaled image draws leave `coveredRect` alone
   SDL_Rect coveredRect{};
   bool shortcuts = true;      // own pixel loops and opaque copies (see SetDrawShortcuts)
@@ -213,7 +216,8 @@ struct State {
   std::vector<Font> fonts;
   std::map<GlyphSetKey, std::shared_ptr<GlyphSet>> glyphSets;
   std::map<TextKey, TextEntry> textCache;
-  std::list<TextKey> textLru;  // front = most recent
+  std::list<TextKey> textLru;  // front = most recent (kept texts are not in it)
+  std::size_t keptTexts = 0;
   std::int64_t textRenders = 0;
   int consoleFont = -2;  // -2 not tried yet, -1 unavailable
 

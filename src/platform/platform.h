@@ -282,6 +282,10 @@ void SetDrawCovered(int covered);
 // pictures cover. The draw is logged as usual. SetDrawCovered(0) and Init
 // clear it.
 void SetDrawCoveredRect(int x1, int y1, int x2, int y2);
+// While on, every DrawImage and DrawImageStretch is logged as usual but
+// leaves the screen alone, whatever SetDrawCovered says: for a whole scene
+// drawn under a picture that will cover the whole screen. Off again at Init.
+void SetScreenCovered(int covered);
 // The layer's drawing shortcuts: opaque pictures drawn at full opacity are
 // copied without blending, and the headless back buffer is drawn by the
 // layer's own pixel loops, which give the very bytes of SDL's software
@@ -332,6 +336,12 @@ int DrawTextF(int x, int y, Color color, FontHandle font, const char* format, ..
 // this font later renders no glyph afresh (a scene prepares the texts it
 // may show while it loads). Changes nothing that is drawn. Returns 0.
 int PrepareText(const char* sjis, FontHandle font);
+// Renders a text as DrawText would draw it in this colour, font and edge
+// colour, and keeps it for the rest of the run (up to 64 texts, whatever
+// other texts are drawn meanwhile), so that its first draw costs a copy: a
+// scene prepares the texts of a screen that shows many new texts at once.
+// Changes nothing that is drawn. Returns 1 when the text was rendered now.
+int PrepareTextDraw(const char* sjis, Color color, FontHandle font, Color edgeColor = 0);
 // Width in pixels of the first `length` bytes of a Shift-JIS string.
 int TextWidth(const char* sjis, int length, FontHandle font);
 
@@ -454,7 +464,7 @@ struct DrawCall {
   Color color;
   int blendMode, blendParam;
   int r, g, b;           // brightness
-  bool covered = false;  // logged under SetDrawCovered: left off the screen
+  bool covered = false;  // logged under SetDrawCovered or SetScreenCovered: left off the screen
 };
 // Draw calls since the last ClearScreen (only when recordDrawCalls is set).
 const std::vector<DrawCall>& DrawLog();

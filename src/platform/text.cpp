@@ -496,7 +496,7 @@ detail::TextEntry* CachedText(FontHandle handle, detail::Font& font, const std::
   detail::TextKey key{handle, color, hasEdge ? edgeColor : 0, sjis};
   auto it = st.textCache.find(key);
   if (it != st.textCache.end()) {
-    st.textLru.splice(st.textLru.begin(), st.textLru, it->second.lru);
+    if (!it->second.kept) st.textLru.splice(st.textLru.begin(), st.textLru, it->second.lru);
     return &it->second;
   }
   const std::string utf8 = SjisToUtf8(sjis);
@@ -522,7 +522,7 @@ detail::TextEntry* CachedText(FontHandle handle, detail::Font& font, const std::
   }
   ++st.textRenders;
 
-  if (st.textCache.size() >= detail::kTextCacheLimit && !st.textLru.empty()) {
+  if (st.textCache.size() - st.keptTexts >= detail::kTextCacheLimit && !st.textLru.empty()) {
     auto old = st.textCache.find(st.textLru.back());
     if (old != st.textCache.end()) {
       if (old->second.texture) SDL_DestroyTexture(old->second.texture);
@@ -670,6 +670,19 @@ int DrawText(int x, int y, const char* sjis, Color color, FontHandle font, Color
   return SDL_RenderCopy(S().renderer, e->texture, nullptr, &dst) == 0 ? 0 : -1;
 }
 
+int PrepareTextDraw(const char* sjis, Color color, FontHandle font, Color edgeColor) {
+  detail::Font* f = GetFont(font);
+  auto& st = S();
+  if (!f || !sjis || !*sjis || !detail::Drawable() || !st.shortcuts) return 0;
+  const bool known = st.textCache.count(detail::TextKey{font, color, f->edge ? edgeColor : 0, sjis}) != 0;
+  detail::TextEntry* e = CachedText(font, *f, sjis, color, edgeColor);
+  if (!e || e->kept || st.keptTexts >= detail::kKeptTextLimit) return 0;
+  st.textLru.erase(e->lru);
+  e->kept = true;
+  ++st.keptTexts;
+  return known ? 0 : 1;
+}
+
 int PrepareText(const char* sjis, FontHandle font) {
   detail::Font* f = GetFont(font);
   if (!f || !sjis || !*sjis || !S().shortcuts) return 0;
@@ -717,6 +730,7 @@ void ReleaseTextCache() {
   }
   st.textCache.clear();
   st.textLru.clear();
+  st.keptTexts = 0;
 }
 
 void ReleaseText() {

@@ -350,30 +350,48 @@ void DrawMonologue() {
 // ---------------------------------------------------------------------------
 // Credits
 
+// The credit screen's texts, each where it stands, in its colour and font:
+// the title, three headings, the team's and the sounds' lines and the fonts'.
+constexpr int kCreditTexts = 6 + kCreditFontLines;
+struct CreditText {
+  int x, y;
+  const char* text;
+  plat::Color colour;
+  FontHandle font;
+};
+
+int CreditTexts(CreditText (&out)[kCreditTexts]) {
+  int n = 0;
+  out[n++] = {260, 30, "Credit", plat::MakeColor(150, 250, 250), EventFont(2)};
+  out[n++] = {60, 130, Sjis("【Planning,Program,Graphic,Sound】"), plat::MakeColor(250, 150, 150), EventFont(1)};
+  if (const EventText* team = FindEventText(kCreditKeyBase + 1); team != nullptr && team->lineCount > 0) {
+    out[n++] = {250, 180, team->lines[0], plat::MakeColor(150, 150, 250), EventFont(0)};
+  }
+  out[n++] = {200, 250, Sjis("【Sound Effect】"), plat::MakeColor(150, 250, 150), EventFont(1)};
+  const EventText* sound = FindEventText(kCreditKeyBase + 2);
+  const char* soundLine = sound != nullptr && sound->lineCount > 0 ? sound->lines[0] : "Partially free materials";
+  out[n++] = {160, 300, soundLine, plat::MakeColor(250, 250, 250), EventFont(0)};
+  // The typefaces and their authors, as their licences ask.
+  if (const EventText* fonts = FindEventText(kCreditKeyBase + 3); fonts != nullptr && fonts->lineCount > 0) {
+    out[n++] = {250, 336, Sjis("【Font】"), plat::MakeColor(250, 250, 150), EventFont(1)};
+    for (int i = 0; i < std::min(fonts->lineCount, kCreditFontLines); ++i) {
+      const char* line = fonts->lines[i];
+      const int width = plat::TextWidth(line, static_cast<int>(std::strlen(line)), EventFont(0));
+      out[n++] = {std::max(8, (plat::kScreenWidth - width) / 2), 368 + 22 * i, line, plat::MakeColor(250, 250, 250),
+                  EventFont(0)};
+    }
+  }
+  return n;
+}
+
 void DrawCredits() {
   EventState& e = Ev();
   const int t = e.creditTimer;
   const int alpha = std::clamp(t <= 126 ? 2 * t : 509 - 2 * t, 0, 255);
   plat::SetBlend(plat::BlendAlpha, alpha);
-  plat::DrawText(260, 30, "Credit", plat::MakeColor(150, 250, 250), EventFont(2));
-  plat::DrawText(60, 130, Sjis("【Planning,Program,Graphic,Sound】"), plat::MakeColor(250, 150, 150), EventFont(1));
-  if (const EventText* team = FindEventText(kCreditKeyBase + 1); team != nullptr && team->lineCount > 0) {
-    plat::DrawText(250, 180, team->lines[0], plat::MakeColor(150, 150, 250), EventFont(0));
-  }
-  plat::DrawText(200, 250, Sjis("【Sound Effect】"), plat::MakeColor(150, 250, 150), EventFont(1));
-  const EventText* sound = FindEventText(kCreditKeyBase + 2);
-  const char* soundLine = sound != nullptr && sound->lineCount > 0 ? sound->lines[0] : "Partially free materials";
-  plat::DrawText(160, 300, soundLine, plat::MakeColor(250, 250, 250), EventFont(0));
-  // The typefaces and their authors, as their licences ask.
-  if (const EventText* fonts = FindEventText(kCreditKeyBase + 3); fonts != nullptr && fonts->lineCount > 0) {
-    plat::DrawText(250, 336, Sjis("【Font】"), plat::MakeColor(250, 250, 150), EventFont(1));
-    for (int i = 0; i < std::min(fonts->lineCount, kCreditFontLines); ++i) {
-      const char* line = fonts->lines[i];
-      const int width = plat::TextWidth(line, static_cast<int>(std::strlen(line)), EventFont(0));
-      const int x = std::max(8, (plat::kScreenWidth - width) / 2);
-      plat::DrawText(x, 368 + 22 * i, line, plat::MakeColor(250, 250, 250), EventFont(0));
-    }
-  }
+  CreditText texts[kCreditTexts];
+  const int n = CreditTexts(texts);
+  for (int i = 0; i < n; ++i) plat::DrawText(texts[i].x, texts[i].y, texts[i].text, texts[i].colour, texts[i].font);
   plat::SetBlend(plat::BlendNone, 0);
   e.creditTimer = (t + 1) % kCreditCycle;
 }
@@ -475,6 +493,12 @@ void EndPrologue() {
 }
 
 }  // namespace
+
+void PrepareCreditTexts() {
+  CreditText texts[kCreditTexts];
+  const int n = CreditTexts(texts);
+  for (int i = 0; i < n; ++i) plat::PrepareTextDraw(texts[i].text, texts[i].colour, texts[i].font);
+}
 
 void StandPlayer(Character& c) {
   c.transparent = 0;

@@ -58,6 +58,9 @@ EventStep EventStepOf(int event, int step);
 void LoadEventTexts();
 // The record of a key (100 * event + step, or kCreditKeyBase + n), or nullptr.
 const EventText* FindEventText(int key);
+// Renders the credit screen's texts ahead and keeps them, so that the
+// credits' first frame, which shows them all at once, renders none.
+void PrepareCreditTexts();
 
 // Sets `cutsceneState` and prepares the event state for the new event.
 void SwitchEvent(int event);

@@ -9,6 +9,7 @@
 #include "frame/stages.h"
 #include "frame/text.h"
 #include "platform/platform.h"
+#include "story/events.h"
 
 namespace vsp {
 
@@ -68,6 +69,7 @@ void PrepareStoryTexts() {
   plat::PrepareText(items.c_str(), r.frontEndImages.fontMenuSelected);
   plat::PrepareText(items.c_str(), r.frontEndImages.fontItemText);
   PrepareRankingTexts();
+  PrepareCreditTexts();
 }
 
 void PrepareStoryPictures() {

@@ -670,6 +670,7 @@ void DrawGiveUpHint() {
 }  // namespace
 
 void SetSceneOcclusion(bool on) { g_occlusion = on; }
+bool SceneOcclusion() { return g_occlusion; }
 
 int OnScreen(float viewerX, float viewerY, float targetX, float targetY, float s) {
   // Cell differences stay within about 2^21 (CellOf), so reaches beyond

@@ -112,6 +112,28 @@ TEST_F(TextTest, UnchangedTextIsRenderedOnce) {
   EXPECT_EQ(plat::TextRenderCount() - start, 3);
 }
 
+// A text prepared ahead stays rendered however many texts are drawn after
+// it, and draws the bytes of the text drawn plainly.
+TEST_F(TextTest, PreparedTextOutlivesNewerTextsWithTheSameBytes) {
+  const plat::FontHandle font = plat::CreateFont("kiloji", 20, 7, plat::FontAntialiasEdge);
+  const plat::Color white = plat::MakeColor(250, 250, 250), edge = plat::MakeColor(0, 0, 80);
+  EXPECT_EQ(plat::PrepareTextDraw(kAi, white, font, edge), 1);
+  EXPECT_EQ(plat::PrepareTextDraw(kAi, white, font, edge), 0);  // already there
+  const std::int64_t start = plat::TextRenderCount();
+  for (int i = 0; i < 600; ++i) plat::DrawTextF(0, 0, white, font, "%d", i);
+  EXPECT_EQ(plat::TextRenderCount() - start, 600);
+  plat::ClearScreen();
+  plat::DrawText(10, 10, kAi, white, font, edge);
+  EXPECT_EQ(plat::TextRenderCount() - start, 600);
+  const auto prepared = Screen();
+  plat::SetDrawShortcuts(0);
+  EXPECT_EQ(plat::PrepareTextDraw(kAi, white, font, edge), 0);  // nothing is kept from the plain way
+  plat::ClearScreen();
+  plat::DrawText(10, 10, kAi, white, font, edge);
+  EXPECT_EQ(Screen(), prepared);
+  plat::SetDrawShortcuts(1);
+}
+
 // With the shortcuts on, texts are put together from kept glyphs instead of
 // being rendered whole. Every line the story can show (the talk files of
 // the built data, cut at every byte as the typewriter reveals them), the

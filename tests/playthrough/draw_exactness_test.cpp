@@ -17,9 +17,11 @@
 
 #include "../support/temp_dir.h"
 #include "autoplayer.h"
+#include "frame/game_state.h"
 #include "frame/main_loop.h"
 #include "frame/stages.h"
 #include "playthroughs.h"
+#include "story/events.h"
 
 namespace vsp::play {
 
@@ -33,17 +35,21 @@ using test::ScratchDir;
 // Each frame's screen as a 64-bit hash, with the beat it belongs to.
 struct Frames {
   std::vector<std::uint64_t> hashes;
+  std::vector<std::int64_t> frameNos;
   std::vector<int> beatOf;  // index into beats
   std::vector<std::string> beats;
 };
 
-// Every kStride-th frame is compared.
+// Every kStride-th frame is compared, and the frames in which the ranking
+// may take over from the credits (the pictures under it are left out): the
+// credits' last, and those with the skip prompt open.
 constexpr std::int64_t kStride = 5;
 
 Frames* g_frames = nullptr;
 AutoPlayer* g_player = nullptr;
 bool g_plainSamples = false;  // the compared frames are drawn the plain way
 std::int64_t g_frameNo = 0;
+bool g_sampled = false;  // the frame under way is compared
 
 std::uint64_t HashOf(const std::vector<std::uint8_t>& bytes) {
   std::uint64_t h = 0xcbf29ce484222325u;
@@ -63,12 +69,17 @@ void SetShortcuts(bool on) {
 
 void OnPhase(FramePhase phase) {
   if (!g_frames) return;
-  const bool sampled = g_frameNo % kStride == 0;
-  // The way of drawing is chosen before the frame clears the screen.
-  if (phase == FramePhase::Begin && g_plainSamples) SetShortcuts(!sampled);
+  if (phase == FramePhase::Begin) {
+    const EventState& e = G().rec.event;
+    g_sampled = g_frameNo % kStride == 0 ||
+                (Story().cutsceneState == CutsceneCredits && (e.creditFrame == kCreditFrames - 1 || e.skipOpen));
+    // The way of drawing is chosen before the frame clears the screen.
+    if (g_plainSamples) SetShortcuts(!g_sampled);
+  }
   if (phase != FramePhase::End) return;
   ++g_frameNo;
-  if (!sampled) return;
+  if (!g_sampled) return;
+  g_frames->frameNos.push_back(g_frameNo - 1);
   std::vector<std::uint8_t> screen;
   const std::uint64_t h = plat::ReadScreenPixels(screen) == 0 ? HashOf(screen) : 0;
   g_frames->hashes.push_back(h);
@@ -124,7 +135,8 @@ TEST_P(DrawExactnessTest, EveryFifthFrameHasTheBytesOfThePlainDrawing) {
     if (differing++ == 0) first = i;
   }
   EXPECT_EQ(differing, 0u) << differing << " of " << plain.hashes.size()
-                           << " compared frames differ, the first is frame " << first * kStride << " in beat \""
+                           << " compared frames differ, the first is frame " << (differing ? plain.frameNos[first] : 0)
+                           << " in beat \""
                            << (differing ? plain.beats[static_cast<std::size_t>(plain.beatOf[first])] : "") << "\"";
 }
 
