@@ -93,7 +93,8 @@ void PrepareRankingTexts();
 // save and load lists (when the front end's fonts are made).
 void PrepareMenuTexts();
 // Prepares the see-through looks of the pictures drawn over the play (the
-// message windows, the veils), at the same two moments.
+// message windows, the veils, the item menu's dimmed pictures), at the same
+// two moments.
 void PrepareStoryPictures();
 void UpdateCompanion();
 void UpdateMob(int slot);

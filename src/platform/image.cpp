@@ -65,10 +65,21 @@ void RecordDraw(headless::DrawCall call) {
 void ReleasePrepared() {
   auto& st = S();
   st.prepared.clear();
+  st.preparedPinned.clear();
+  st.pinnedBytes = 0;
   st.recentPrepared.fill({});
   ++st.preparedGeneration;
   st.lookLastDrawn.clear();
   st.preparedBytes = 0;
+}
+
+void DropUnpinnedPrepared() {
+  auto& st = S();
+  std::erase_if(st.prepared, [&](const auto& entry) { return st.preparedPinned.count(entry.first) == 0; });
+  st.recentPrepared.fill({});
+  ++st.preparedGeneration;
+  st.lookLastDrawn.clear();
+  st.preparedBytes = st.pinnedBytes;
 }
 
 SDL_Texture* TextureFromPixels(const std::vector<Uint32>& argb, int w, int h) {
@@ -138,6 +149,8 @@ namespace {
 // few sizes and brightnesses of each picture, so the set is rebuilt within
 // a frame.
 constexpr std::size_t kPreparedBudgetBytes = 24u << 20;
+// Of which the copies scenes prepare while they load may keep this much.
+constexpr std::size_t kPinnedBudgetBytes = 8u << 20;
 
 bool Inside(const SDL_Rect& r, const SDL_Rect& area) {
   return r.x >= area.x && r.y >= area.y && r.x + r.w <= area.x + area.w && r.y + r.h <= area.y + area.h;
@@ -218,7 +231,7 @@ const Uint32* PreparedPixels(const Uint32* pixels, int pitch, int height, const 
     return scratch.data();
   }
   const std::size_t bytes = out.size() * sizeof(Uint32);
-  if (st.preparedBytes + bytes > kPreparedBudgetBytes) ReleasePrepared();
+  if (st.preparedBytes + bytes > kPreparedBudgetBytes) DropUnpinnedPrepared();
   st.preparedBytes += bytes;
   return st.prepared.emplace(key, std::move(out)).first->second.data();
 }
@@ -370,9 +383,17 @@ void PrepareOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src
   const DrawPlan plan = PlanOf(src, dst, nearest, opaque);
   const bool ahead = Premodulated(plan.mix, picture);
   if (!ahead && !plan.scaled) return;
+  const PixelMix look = ahead ? plan.mix : PixelMix{};
   std::vector<Uint32> scratch;
-  PreparedPixels(pixels, pitch, height, src, dst.w, dst.h, plan.linear, ahead ? plan.mix : PixelMix{}, picture,
-                 scratch);
+  if (!PreparedPixels(pixels, pitch, height, src, dst.w, dst.h, plan.linear, look, picture, scratch)) return;
+  // Kept through the budget's drops, within a budget of their own.
+  auto& st = S();
+  const PreparedKey key{picture, src.x, src.y, src.w, src.h, dst.w, dst.h, plan.linear, LookOf(look)};
+  const std::size_t bytes = static_cast<std::size_t>(dst.w) * static_cast<std::size_t>(dst.h) * sizeof(Uint32);
+  if (st.preparedPinned.count(key) == 0 && st.pinnedBytes + bytes <= kPinnedBudgetBytes) {
+    st.preparedPinned.emplace(key, bytes);
+    st.pinnedBytes += bytes;
+  }
 }
 
 SDL_Surface* DecodePng(const std::vector<std::uint8_t>& bytes) {

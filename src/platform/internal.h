@@ -197,9 +197,13 @@ struct State {
   std::unordered_map<std::string, int> textureByPath;
   std::vector<Image> images;
   // Pictures scaled and darkened as the software renderer has them in hand
-  // before it blends. Entries are dropped only by ReleasePrepared, which also
-  // empties `recentPrepared`.
+  // before it blends. Entries are dropped only by ReleasePrepared and
+  // DropUnpinnedPrepared, which also empty `recentPrepared`.
   std::unordered_map<PreparedKey, std::vector<Uint32>, PreparedKeyHash> prepared;
+  // The copies a scene prepared while it loaded (PrepareImage), with their
+  // size: kept when the others are dropped for the budget.
+  std::unordered_map<PreparedKey, std::size_t, PreparedKeyHash> preparedPinned;
+  std::size_t pinnedBytes = 0;
   // The prepared copies found last, by a cheap hash of their key: a map of
   // small tiles looks up thousands of copies a frame.
   struct RecentPrepared {
@@ -283,6 +287,8 @@ void FlushClear();
 // An SDL texture holding ARGB pixels (for draws that need SDL).
 SDL_Texture* TextureFromPixels(const std::vector<Uint32>& argb, int w, int h);
 void ReleasePrepared();
+// Drops the prepared copies but those a scene prepared while it loaded.
+void DropUnpinnedPrepared();
 // Decodes PNG bytes, and only PNG: the game ships no other picture format, so
 // a file of any other kind (whatever its name) never reaches another decoder.
 // Returns nullptr when the bytes are not a readable PNG.

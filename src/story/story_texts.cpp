@@ -81,6 +81,10 @@ void PrepareStoryPictures() {
   plat::PrepareImage(0, 0, r.frontEndImages.plainBackground);
   plat::PrepareImage(0, 0, r.rankingImages.veil);
   plat::SetBlend(plat::BlendNone, 0);
+  // The item menu's pictures of the items not under the cursor.
+  plat::SetBrightness(170, 170, 170);
+  for (plat::ImageHandle icon : r.frontEndImages.itemIcons) plat::PrepareImage(0, 0, icon);
+  plat::SetBrightness(255, 255, 255);
 }
 
 }  // namespace vsp
