@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "frontend/save_slots.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -12,8 +13,8 @@
 #include "frame/file_io.h"
 #include "frame/headless_driver.h"
 #include "frame/input.h"
+#include "frame/sound_bank.h"
 #include "frame/stages.h"
-#include "frontend/save_slots.h"
 #include "platform/platform.h"
 #include "world/world.h"
 
@@ -262,6 +263,65 @@ TEST_F(SaveSlotsTest, EditedFilesFailTheCheckAndEndTheProgram) {
   G().rec.fighters[0].x = 77.0f;
   EXPECT_EQ(LoadSlot(0), LoadResult::Refused);
   EXPECT_EQ(G().rec.fighters[0].x, 77.0f);
+}
+
+// The save list hands the files to the writer thread and answers when the
+// writes are reported, at the start of the next frame: a decide sound and the
+// last slot only for a save that is on the disk, a refusal for one that is
+// not, with the list and the files as they were.
+TEST_F(SaveSlotsTest, TheSaveListAnswersTheFrameAfterWithTheWritesResult) {
+  if (!hasData_) GTEST_SKIP() << "no built data: no sounds to count";
+  FillStory(4);
+  GameRecords& r = G().rec;
+  const auto decide = [&](int slot) {
+    r.slotList.saveCursor = slot;
+    for (auto& c : G().padCounters[0]) c = 0;
+    ActionCounter(0, ActDecide) = 1;
+    SaveList(0);
+  };
+  const auto played = [](SoundId id) { return plat::SoundPlayCount(G().sounds[id]); };
+  const int decided = played(SeDecide), cancelled = played(SeCancel);
+
+  decide(1);
+  EXPECT_EQ(played(SeDecide), decided) << "no answer before the write is reported";
+  EXPECT_EQ(r.title.lastSlot, 0);
+  FinishFileWrites();
+  EXPECT_EQ(played(SeDecide), decided + 1);
+  EXPECT_EQ(r.title.lastSlot, 2);
+  EXPECT_EQ(SlotBytes(1).size(), kSlotFileSize);
+  EXPECT_EQ(SlotPlayTime(r.slotList.summaries[1]), 3723456789LL);
+
+  std::filesystem::create_directory(TempFilePath(SlotFilePath(2)));  // the new file cannot be made
+  decide(2);
+  FinishFileWrites();
+  EXPECT_EQ(played(SeCancel), cancelled + 1);
+  EXPECT_EQ(played(SeDecide), decided + 1);
+  EXPECT_EQ(r.title.lastSlot, 2);
+  EXPECT_EQ(SlotPlayTime(r.slotList.summaries[2]), 0);
+  EXPECT_FALSE(std::filesystem::exists(SlotFilePath(2)));
+}
+
+// Writes queued one after the other land in that order, each reported once
+// in that order; a failed write leaves the file as it was and does not hold
+// back the writes after it.
+TEST_F(SaveSlotsTest, QueuedWritesLandAndAreReportedInOrder) {
+  static std::vector<int> reports;
+  reports.clear();
+  static const std::string first = "first", second = "second", third = "third";
+  const char* path = "data/save/queued.dat";
+  const char* blocked = "data/save/blocked.dat";
+  std::filesystem::create_directories(TempFilePath(blocked));  // its new file cannot be made
+  const QueuedWrite writes[] = {{path, first.data(), first.size()},
+                                {blocked, first.data(), first.size()},
+                                {path, second.data(), second.size()},
+                                {path, third.data(), third.size()}};
+  QueueFileWrites(&writes[0], 1, [](int n) { reports.push_back(10 + n); });
+  QueueFileWrites(&writes[1], 2, [](int n) { reports.push_back(20 + n); });  // stops at the first failure
+  QueueFileWrites(&writes[2], 2, [](int n) { reports.push_back(30 + n); });
+  FinishFileWrites();
+  FinishFileWrites();
+  EXPECT_EQ(reports, (std::vector<int>{11, 20, 32}));
+  EXPECT_EQ(test::ScratchDir::Read(path), "third");
 }
 
 // The summary says the slot is full but its file is gone: the load list
