@@ -47,6 +47,24 @@ void Text(int x, int y, const char* utf8, int r, int g, int b, plat::FontHandle 
   plat::DrawText(x, y, Sjis(utf8), plat::MakeColor(r, g, b), font);
 }
 
+// The score screen's fixed labels, which the ranking shows all at once as
+// the credits end.
+struct ScoreLabel {
+  int x, y;
+  const char* utf8;
+  int r, g, b;
+  bool title;  // the title font, else the large one
+};
+constexpr ScoreLabel kScoreTitle{280, 20, "Score", 250, 250, 200, true};
+constexpr ScoreLabel kScoreClearTime{100, 100, "Clear time", 250, 200, 250, false};
+constexpr ScoreLabel kScoreGiveUp{140, 250, "give up", 250, 200, 200, false};
+constexpr ScoreLabel kScoreTotal{150, 350, "Total", 200, 200, 250, true};
+constexpr int kScoreValue[3] = {200, 250, 200};  // the colour of the times and counts
+
+void Text(const ScoreLabel& l, const RankingImages& im) {
+  Text(l.x, l.y, l.utf8, l.r, l.g, l.b, l.title ? im.fontRankTitle : im.fontRankLarge);
+}
+
 // hh'mm'ss''ff at the given x positions (hours, ', minutes, ', seconds, '', fraction).
 void DrawTime(std::int64_t t, const int (&x)[7], int y, plat::Color c, plat::FontHandle font) {
   const std::int64_t hours = t / 3600000000LL;
@@ -296,6 +314,14 @@ void PrepareRankingTexts() {
   const std::string labels = std::string(kGridTable) + Sjis("ScoreClear timegive upTotalResultRanking0123456789'×位←a/AEND");
   for (plat::FontHandle font : {im.fontRankTitle, im.fontRankSmall, im.fontRankLarge})
     plat::PrepareText(labels.c_str(), font);
+  // The score screen's labels, rendered and kept.
+  for (const ScoreLabel& l : {kScoreTitle, kScoreClearTime, kScoreGiveUp, kScoreTotal}) {
+    plat::PrepareTextDraw(Sjis(l.utf8), plat::MakeColor(l.r, l.g, l.b), l.title ? im.fontRankTitle : im.fontRankLarge);
+  }
+  const plat::Color value = plat::MakeColor(kScoreValue[0], kScoreValue[1], kScoreValue[2]);
+  plat::PrepareTextDraw(Sjis("×"), plat::MakeColor(250, 250, 250), im.fontRankLarge);
+  plat::PrepareTextDraw("'", value, im.fontRankLarge);
+  plat::PrepareTextDraw("''", value, im.fontRankLarge);
 }
 
 bool RankingCoversScreen() {
@@ -316,17 +342,17 @@ void DrawRanking() {
   plat::SetBlend(plat::BlendNone, 0);
   const plat::Color white = plat::MakeColor(250, 250, 250);
   if (s.rankMode == 0) {
-    Text(280, 20, "Score", 250, 250, 200, im.fontRankTitle);
-    Text(100, 100, "Clear time", 250, 200, 250, im.fontRankLarge);
-    DrawTime(s.clearTime, {330, 360, 370, 400, 410, 440, 460}, 100, plat::MakeColor(200, 250, 200),
-             im.fontRankLarge);
+    const plat::Color value = plat::MakeColor(kScoreValue[0], kScoreValue[1], kScoreValue[2]);
+    Text(kScoreTitle, im);
+    Text(kScoreClearTime, im);
+    DrawTime(s.clearTime, {330, 360, 370, 400, 410, 440, 460}, 100, value, im.fontRankLarge);
     plat::DrawImage(160, 160, im.trophy, 1);
     plat::DrawText(310, 175, Sjis("×"), white, im.fontRankLarge);
-    plat::DrawTextF(400, 175, plat::MakeColor(200, 250, 200), im.fontRankLarge, "%2d", s.trophyTotal);
-    Text(140, 250, "give up", 250, 200, 200, im.fontRankLarge);
+    plat::DrawTextF(400, 175, value, im.fontRankLarge, "%2d", s.trophyTotal);
+    Text(kScoreGiveUp, im);
     plat::DrawText(310, 250, Sjis("×"), white, im.fontRankLarge);
-    plat::DrawTextF(400, 250, plat::MakeColor(200, 250, 200), im.fontRankLarge, "%2d", s.giveUpTotal);
-    Text(150, 350, "Total", 200, 200, 250, im.fontRankTitle);
+    plat::DrawTextF(400, 250, value, im.fontRankLarge, "%2d", s.giveUpTotal);
+    Text(kScoreTotal, im);
     plat::DrawTextF(390, 350, plat::MakeColor(200, 250, 250), im.fontRankTitle, "%2d", s.clearScore);
   } else if (s.rankMode == 1) {
     Text(280, 20, "Result", 250, 250, 200, im.fontRankTitle);
