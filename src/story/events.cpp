@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "fighter/fighter.h"
 #include "frame/input.h"
@@ -810,27 +811,38 @@ void UpdateGuide() {
   if (c.guideStep == -1 || (c.sideView && c.transparent && Pressed(pad, ActDown))) EndPrologue();
 }
 
+// The opening's guide to the keys: the lines of each step, where they stand.
+struct GuideLine {
+  int step, x, y;
+  const char* utf8;
+};
+constexpr GuideLine kGuideLines[] = {
+    {0, 130, 400, "↑→↓←：Move + LShift:Run"},
+    {1, 130, 400, "Z:視点の切替(Change view)"},
+    {2, 130, 400, "D:決定、調べる(Decide)"},  // once she shows she has something to examine
+    {3, 130, 400, "F:Pause Menu"},
+    {4, 130, 400, "サイドビュー時に(at side view) + A:Jump"},
+    {5, 130, 400, "C:Item Menu"},
+    {7, 10, 400, "S:透明化(Transparent)サイドビューの時透明中に↓:落下"},
+    {7, 50, 430, "While transparent at side view + ↓:Fall"},
+};
+
 void DrawGuide() {
   if (!Story().prologueActive) return;
   const Character& c = Player();
   if (c.talking || c.itemNotice) return;
   const plat::Color white = plat::MakeColor(250, 250, 250);
   const FontHandle font = EventFont(0);
-  switch (c.guideStep) {
-    case 0: plat::DrawText(130, 400, Sjis("↑→↓←：Move + LShift:Run"), white, font); break;
-    case 1: plat::DrawText(130, 400, Sjis("Z:視点の切替(Change view)"), white, font); break;
-    case 2:
-      if (c.emote != 0) plat::DrawText(130, 400, Sjis("D:決定、調べる(Decide)"), white, font);
-      break;
-    case 3: plat::DrawText(130, 400, "F:Pause Menu", white, font); break;
-    case 4: plat::DrawText(130, 400, Sjis("サイドビュー時に(at side view) + A:Jump"), white, font); break;
-    case 5: plat::DrawText(130, 400, "C:Item Menu", white, font); break;
-    case 7:
-      plat::DrawText(10, 400, Sjis("S:透明化(Transparent)サイドビューの時透明中に↓:落下"), white, font);
-      plat::DrawText(50, 430, Sjis("While transparent at side view + ↓:Fall"), white, font);
-      break;
-    default: break;
+  for (const GuideLine& line : kGuideLines) {
+    if (line.step != c.guideStep || (line.step == 2 && c.emote == 0)) continue;
+    plat::DrawText(line.x, line.y, Sjis(line.utf8), white, font);
   }
+}
+
+std::string GuideCharacters() {
+  std::string all;
+  for (const GuideLine& line : kGuideLines) all += Sjis(line.utf8);
+  return all;
 }
 
 }  // namespace vsp

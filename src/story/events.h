@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "frame/game_state.h"
 
@@ -61,6 +62,9 @@ const EventText* FindEventText(int key);
 // Renders the credit screen's texts ahead and keeps them, so that the
 // credits' first frame, which shows them all at once, renders none.
 void PrepareCreditTexts();
+// Every line of the opening's guide to the keys, one after the other (for
+// preparing their glyphs).
+std::string GuideCharacters();
 
 // Sets `cutsceneState` and prepares the event state for the new event.
 void SwitchEvent(int event);

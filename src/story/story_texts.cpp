@@ -49,10 +49,8 @@ void PrepareStoryTexts() {
       "レティーシアの日記を手に入れた0123456789");
   // The opening's guide to the keys and the "G:give up" hint (the events'
   // small font shares the message windows' glyphs).
-  talk += Sjis(
-      "↑→↓←：Move + LShift:Run Z:視点の切替(Change view) D:決定、調べる(Decide) F:Pause Menu "
-      "サイドビュー時に(at side view) + A:Jump C:Item Menu S:透明化(Transparent)サイドビューの時透明中に↓:落下 "
-      "While transparent at side view + ↓:Fall G:give up");
+  talk += GuideCharacters();
+  talk += "G:give up";
   plat::PrepareText(talk.c_str(), r.storyImages.talkFont);
   // The credits' headings, and the floor and name labels over the play.
   plat::PrepareText(Sjis("Credit【Planning,Program,Graphic,Sound】【Sound Effect】【Font】"),
