@@ -240,9 +240,18 @@ const Uint32* PreparedPixels(const Uint32* pixels, int pitch, int height, const 
 // current draw state: the rule with its modulation, and whether the picture
 // is scaled, and stretched bilinearly.
 // Whether a rectangle lies wholly on the back buffer.
-bool InsideScreen(const SDL_Rect& r) {
+[[gnu::always_inline]] inline bool InsideScreen(const SDL_Rect& r) {
   const auto& st = S();
   return r.x >= 0 && r.y >= 0 && r.x + r.w <= st.backSurface->w && r.y + r.h <= st.backSurface->h;
+}
+
+// The overlap of two rectangles that are not empty, as SDL_IntersectRect
+// finds it, without the call: false when they do not overlap.
+[[gnu::always_inline]] inline bool Overlap(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+  const int x1 = std::max(a.x, b.x), y1 = std::max(a.y, b.y);
+  const int x2 = std::min(a.x + a.w, b.x + b.w), y2 = std::min(a.y + a.h, b.y + b.h);
+  out = SDL_Rect{x1, y1, x2 - x1, y2 - y1};
+  return x2 > x1 && y2 > y1;
 }
 
 struct DrawPlan {
@@ -307,9 +316,11 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
   // over dst) into the part of dst within the clip.
   auto mixInto = [&](const PixelMix& mix, const Uint32* from, int fromPitch, const SDL_Rect& area) {
     SDL_Rect part;
-    if (!SDL_IntersectRect(&dst, &clip, &part)) return;
-    if (st.clearPending && CoversScreen(opaque, dst)) st.clearPending = false;
-    FlushClear();
+    if (!Overlap(dst, clip, part)) return;
+    if (st.clearPending) {
+      if (CoversScreen(opaque, dst)) st.clearPending = false;
+      FlushClear();
+    }
     auto* screenPixels = static_cast<Uint32*>(st.backSurface->pixels);
     const int screenPitch = st.backSurface->pitch / 4;
     MixRows(mix, from + static_cast<std::ptrdiff_t>(area.y + part.y - dst.y) * fromPitch + (area.x + part.x - dst.x),
@@ -546,6 +557,7 @@ bool OffScreen(const SDL_Rect& dst) {
 // gives it. False when the draw is not of that kind and is left to Copy.
 bool CopyAround(const detail::Image* img, const detail::Texture& tex, const SDL_Rect& dst, SDL_RendererFlip flip) {
   auto& st = S();
+  if (!st.coveredRectOn) return false;
   const bool plainLook = (st.blendMode != BlendAlpha || st.blendParam == 255) && st.bright[0] == 255 &&
                          st.bright[1] == 255 && st.bright[2] == 255;
   SDL_Rect hole;
@@ -567,6 +579,31 @@ bool CopyAround(const detail::Image* img, const detail::Texture& tex, const SDL_
     const SDL_Rect src{img->src.x + part.x - dst.x, img->src.y + part.y - dst.y, part.w, part.h};
     detail::DrawOwn(tex.argb.data(), tex.width, tex.height, src, part, false, img->opaque, img->texture);
   }
+  return true;
+}
+
+// A picture drawn again as it was last drawn from a kept copy, with no
+// clip, covering or pending clear in the way: the same test DrawOwn makes
+// before it copies from the picture's note, made without the steps before
+// it. False when the draw must take the whole way (Copy).
+[[gnu::always_inline]] inline bool CopyFromNote(const detail::Image* img, const SDL_Rect& dst) {
+  auto& st = S();
+  const detail::OwnDrawMemo& memo = img->memo;
+  const Uint8 alpha = static_cast<Uint8>(st.blendMode == BlendAlpha ? st.blendParam : 255);
+  if (img->blank || st.clipOn || st.drawCovered || st.screenCovered || st.coveredRectOn || st.clearPending ||
+      !detail::OwnDrawing() || memo.generation != st.preparedGeneration || memo.w != dst.w || memo.h != dst.h ||
+      memo.alpha != alpha || memo.r != st.bright[0] || memo.g != st.bright[1] || memo.b != st.bright[2] ||
+      memo.filter != st.filter || memo.inside != detail::InsideScreen(dst)) {
+    return false;
+  }
+  const SDL_Rect screen{0, 0, st.backSurface->w, st.backSurface->h};
+  SDL_Rect part;
+  if (!detail::Overlap(dst, screen, part)) return true;  // off the screen: nothing to draw
+  const int screenPitch = st.backSurface->pitch / 4;
+  detail::MixRows(
+      memo.mix, memo.from + static_cast<std::ptrdiff_t>(part.y - dst.y) * dst.w + (part.x - dst.x), dst.w,
+      static_cast<Uint32*>(st.backSurface->pixels) + static_cast<std::ptrdiff_t>(part.y) * screenPitch + part.x,
+      screenPitch, part.w, part.h);
   return true;
 }
 
@@ -672,7 +709,44 @@ int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle,
     flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_VERTICAL);
   }
   if (r == l || b == t) return 0;
-  return Copy(img, SDL_Rect{l, t, r - l, b - t}, flip);
+  const SDL_Rect dst{l, t, r - l, b - t};
+  if (flip == SDL_FLIP_NONE && CopyFromNote(img, dst)) return 0;
+  return Copy(img, dst, flip);
+}
+
+int DrawImageRow(const float* edges, const ImageHandle* handles, int count, float y1, float y2) {
+  if (!edges || !handles || count < 1) return -1;
+  auto plain = [&](int i) { DrawImageStretch(edges[i], y1, edges[i + 1], y2, handles[i], 1); };
+  // The short way snaps each edge once and leaves the log alone; with a log,
+  // or an edge without a place on the plane, each picture goes the plain way.
+  const bool quick = detail::Drawable() && !detail::Logging() && std::isfinite(y1) && std::isfinite(y2);
+  const int top = quick ? Snap(y1) : 0, bottom = quick ? Snap(y2) : 0;
+  if (!quick || bottom <= top) {
+    for (int i = 0; i < count; ++i)
+      if (handles[i] >= 0) plain(i);
+    return 0;
+  }
+  int snapped = -1, snappedEdge = 0;  // the last edge snapped, shared with the next picture
+  for (int i = 0; i < count; ++i) {
+    if (handles[i] < 0) continue;
+    const detail::Image* img = GetImage(handles[i]);
+    if (!img) continue;
+    if (!std::isfinite(edges[i]) || !std::isfinite(edges[i + 1])) {
+      plain(i);
+      continue;
+    }
+    const int left = snapped == i ? snappedEdge : Snap(edges[i]);
+    const int right = Snap(edges[i + 1]);
+    snapped = i + 1;
+    snappedEdge = right;
+    if (right <= left) {
+      plain(i);  // mirrored or empty
+      continue;
+    }
+    const SDL_Rect dst{left, top, right - left, bottom - top};
+    if (!CopyFromNote(img, dst)) Copy(img, dst, SDL_FLIP_NONE);
+  }
+  return 0;
 }
 
 bool ImageOpaque(ImageHandle handle) {

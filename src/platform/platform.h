@@ -261,6 +261,13 @@ int DrawImage(int x, int y, ImageHandle handle, int transparent);
 // Draws stretched into the rectangle (x1, y1)-(x2, y2). Corners are snapped
 // to whole pixels by rounding half up (floor(v + 0.5)), whatever the driver.
 int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle, int transparent);
+// Draws count pictures side by side, in order: picture i stretched into
+// (edges[i], y1)-(edges[i + 1], y2) exactly as DrawImageStretch would draw
+// it (edges has count + 1 entries; a handle below 0 is passed over). For
+// rows of tiles: the draw state is looked at once for the row, and a picture
+// drawn again as it was last drawn is copied without working its draw out
+// again. -1 for a null array or a count below 1.
+int DrawImageRow(const float* edges, const ImageHandle* handles, int count, float y1, float y2);
 
 // Whether every pixel of an image or cell has alpha 255 (false for a bad
 // handle). Drawn at full opacity (BlendNone) with nearest filtering it

@@ -20,6 +20,16 @@ constexpr int SaturatingInt(double v) {
 }
 
 // The nearest whole pixel, halves rounded up (floor(v + 0.5)), saturating.
-inline int SaturatingRound(float v) { return SaturatingInt(std::floor(v + 0.5f)); }
+// Below 2^24 every float converts to int exactly, so the floor is the
+// truncation, one less where that rounded a negative value up: a few
+// instructions instead of the library's floor, on every corner drawn.
+inline int SaturatingRound(float v) {
+  const float t = v + 0.5f;
+  if (std::fabs(t) < 16777216.0f) {
+    const int i = static_cast<int>(t);
+    return static_cast<float>(i) > t ? i - 1 : i;
+  }
+  return SaturatingInt(std::floor(t));
+}
 
 }  // namespace plat

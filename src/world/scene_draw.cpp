@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "frame/stages.h"
 #include "frame/text.h"
@@ -151,6 +152,7 @@ View SetUpView(const Character& p) {
 bool g_occlusion = true;
 bool g_logDraws = false;                    // the platform keeps a log of the draw calls
 std::int8_t g_cover[kMapDepth][kMapWidth];  // [top row or side level][column]; -1 none
+std::int8_t g_rowCover[kMapDepth];          // top view: the least cover of each shown row
 
 // Corners of the cell rectangles, computed the same way for every level so
 // that neighbours share their edges exactly.
@@ -273,6 +275,7 @@ bool MapTileOpaque(int code, int offset, int frame) {
 void FindTopCovers(const View& v) {
   const int first = TopFirstLevel(v);
   for (int r = v.vShownLo; r <= v.vShownHi; ++r) {
+    std::int8_t least = std::numeric_limits<std::int8_t>::max();
     for (int c = v.hShownLo; c <= v.hShownHi; ++c) {
       int cover = -1;
       for (int k = std::max(v.fz - 1, 0); k <= first && cover < 0; ++k) {
@@ -286,7 +289,9 @@ void FindTopCovers(const View& v) {
         }
       }
       g_cover[r][c] = static_cast<std::int8_t>(cover);
+      least = std::min(least, g_cover[r][c]);
     }
+    g_rowCover[r] = least;
   }
 }
 
@@ -407,8 +412,39 @@ void DrawStars(const View& v, const Character& p) {
   }
 }
 
+// The left edges of the shown columns and the right edge of the last.
+float g_columnEdges[kMapWidth + 1];
+
+// One row of a level handed over at once: the map pictures, then the object
+// pictures (each within its own cell, so the order between cells does not
+// matter), leaving out those a later picture covers. On the walls' level
+// only walls and furniture are drawn; a row with people of the house, whose
+// shadows reach past their cells, is left to the caller (false).
+bool DrawTopRow(const View& v, int r, int order, int k, bool wallLevel, float y1, float y2) {
+  static ImageHandle maps[kMapWidth], objects[kMapWidth];
+  const int n = v.hShownHi - v.hShownLo + 1;
+  if (n <= 0 || g_rowCover[r] > order + 1) return true;
+  for (int i = 0; i < n; ++i) {
+    const int c = v.hShownLo + i;
+    const int cover = g_cover[r][c];
+    const int map = cover <= order ? MapCode(c, r, k) : -1;
+    const int object = cover <= order + 1 ? CharacterCode(c, r, k) : -1;
+    if (wallLevel && object >= 137 && object <= 145) return false;
+    maps[i] = !wallLevel || map > 100 ? MapPicture(map, 0, v.frame) : -1;
+    objects[i] = !wallLevel || (object >= 123 && object <= 136) ? ObjectPicture(1, object, v.frame) : -1;
+  }
+  plat::DrawImageRow(g_columnEdges, maps, n, y1, y2);
+  plat::DrawImageRow(g_columnEdges, objects, n, y1, y2);
+  return true;
+}
+
 void DrawTopTiles(const View& v) {
   const ImageHandle shadow = G().rec.effectImages.shadow;
+  // Rows are handed over at once unless the covered pictures are logged.
+  const bool rows = g_occlusion && !g_logDraws;
+  if (rows) {
+    for (int c = v.hShownLo; c <= v.hShownHi + 1; ++c) g_columnEdges[c - v.hShownLo] = CellLeft(v, c);
+  }
   for (int k = TopFirstLevel(v); k >= v.fz - 1; --k) {
     if (k < 0 || k >= kMapLevels) continue;
     const bool wallLevel = k == v.fz - 1;
@@ -416,6 +452,7 @@ void DrawTopTiles(const View& v) {
     if (!wallLevel) Brightness(255 - 70 * (k - v.fz + 1));
     for (int r = v.vShownLo; r <= v.vShownHi; ++r) {
       const float y1 = TopRowTop(v, r), y2 = TopRowTop(v, r + 1);
+      if (rows && DrawTopRow(v, r, order, k, wallLevel, y1, y2)) continue;
       for (int c = v.hShownLo; c <= v.hShownHi; ++c) {
         // Most cells of the levels below are covered: nothing to hand over.
         if (!wallLevel && g_occlusion && !g_logDraws && g_cover[r][c] > order + 1) continue;

@@ -1,6 +1,12 @@
 // Clock, random numbers, frames, debug console, message boxes and input
 // mapping.
+#include <cmath>
+#include <limits>
+#include <random>
 #include <set>
+#include <vector>
+
+#include "platform/saturate.h"
 
 #include "fixtures.h"
 
@@ -23,6 +29,30 @@ TEST(ClockTest, CounterConversionDoesNotOverflow) {
   };
   for (const Case& c : cases) EXPECT_EQ(plat::MicrosFromCounter(c.counter, c.frequency), c.micros) << c.counter;
   EXPECT_EQ(plat::MicrosFromCounter(5, 0), 0);
+}
+
+// The whole-pixel rounding takes a shorter way below 2^24; it must give
+// floor(v + 0.5) saturated, as the library's floor does, for every float:
+// halves and the floats beside them, both signs, the edge of the short way,
+// beyond the int range, infinities and NaN, and a seeded spread of the rest.
+TEST(RoundingTest, NearestWholePixelIsTheFloorOfVPlusAHalfEverywhere) {
+  auto reference = [](float v) { return plat::SaturatingInt(std::floor(v + 0.5f)); };
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> values = {0.0f,         -0.0f,         0.5f,           -0.5f,       1.5f,         -1.5f,
+                               2.5f,         -2.5f,         1e-30f,         -1e-30f,     0.49999997f,  -0.50000006f,
+                               8388607.5f,   -8388607.5f,   16777215.0f,    16777216.0f, -16777216.0f, 16777218.0f,
+                               -16777218.0f, 2147483520.0f, -2147483648.0f, 3e9f,        -3e9f,        1e38f,
+                               -1e38f,       inf,           -inf,           nan};
+  for (int k = -4096; k <= 4096; ++k) {
+    const float v = static_cast<float>(k) / 8.0f;
+    values.insert(values.end(), {v, std::nextafter(v, -1e30f), std::nextafter(v, 1e30f)});
+  }
+  std::mt19937 rng(17);
+  for (int i = 0; i < 100000; ++i) {
+    const float magnitude = std::ldexp(1.0f, static_cast<int>(rng() % 40) - 8);
+    values.push_back((static_cast<float>(rng()) / 4294967296.0f - 0.5f) * magnitude);
+  }
+  for (float v : values) EXPECT_EQ(plat::SaturatingRound(v), reference(v)) << v;
 }
 
 TEST(RandomTest, RangeIsInclusiveAndSeedsRepeat) {

@@ -1,5 +1,7 @@
 // Images on the headless backend: cutting, drawing, blending, brightness,
 // clipping and stretch snapping, checked on the pixels of the back buffer.
+#include <limits>
+
 #include "fixtures.h"
 
 namespace {
@@ -282,6 +284,94 @@ TEST_F(ImageTest, ShortcutsDrawTheBytesOfThePlainDrawing) {
   load();
   expectSame(draw(false, 2, false), draw(true, 2, false));
   plat::SetDrawShortcuts(1);
+}
+
+// A row of pictures handed over at once has the bytes of each picture drawn
+// by itself the plain way, and logs the same calls: scaled and unscaled,
+// darkened and see-through, across every edge of the screen, with edges that
+// mirror, meet, round by halves or have no place, and empty handles.
+TEST_F(ImageTest, RowOfPicturesGivesTheBytesAndLogOfEachPictureDrawnPlainly) {
+  Picture sheet(48, 16, 0);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      sheet.Set(x, y, 0xFF000000u | static_cast<std::uint32_t>(x * 16) << 16 | static_cast<std::uint32_t>(y * 16));
+      sheet.Set(16 + x, y, static_cast<std::uint32_t>((x + y) * 8) << 24 | 0x00C0A060u);
+    }
+  }
+  vsptest::WritePng("sheet.png", sheet);  // opaque, graded alpha, blank
+  plat::ImageHandle cuts[3];
+  ASSERT_EQ(plat::LoadCutImage("sheet.png", 3, 3, 1, 16, 16, cuts), 0);
+  vsptest::WritePng("back.png", Picture(640, 480, 0xFF406080u));
+  const plat::ImageHandle back = plat::LoadImage("back.png");
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+
+  struct Row {
+    float y1, y2;
+    int alpha, bright;  // alpha 255: BlendNone
+    std::vector<float> edges;
+    std::vector<plat::ImageHandle> handles;
+  };
+  const plat::ImageHandle o = cuts[0], a = cuts[1], blank = cuts[2];
+  const std::vector<Row> rows = {
+      {10, 34, 255, 255, {100, 124, 148, 172, 196}, {o, a, o, a}},
+      {40, 64, 255, 185, {100, 124, 148, 172, 196}, {a, o, -1, o}},
+      {70, 94, 200, 175, {100, 124, 148, 172}, {a, o, a}},
+      {100, 124, 255, 255, {-13, 11, 35, 606, 630, 654}, {a, o, -1, a, a}},
+      {-7, 17, 255, 255, {300, 324, 348}, {a, o}},
+      {-7, 17, 255, 115, {400, 424, 448}, {a, o}},
+      {470, 494, 255, 255, {300, 324, 348}, {o, a}},
+      {130, 146, 255, 255, {10, 26, 42, 58}, {o, a, a}},
+      {150.5f, 174.49f, 255, 255, {10.5f, 34.49f, 58.5f, 82.5f}, {a, o, a}},
+      {180, 204, 255, 255, {10, 40, 40, 30, nan, 60, 84}, {o, a, o, a, o, blank}},
+      {210, 234, 255, 255, {700, 724, -60, -36}, {o, a, o}},
+      {260, 240, 255, 255, {10, 34, 58}, {o, a}},
+  };
+  auto draw = [&](bool row, bool logged) {
+    plat::Settings settings = plat::CurrentSettings();
+    settings.recordDrawCalls = logged;
+    plat::Configure(settings);
+    plat::SetDrawShortcuts(row);
+    plat::ClearScreen();
+    // Twice: the second time, pictures are drawn again as they were.
+    for (int pass = 0; pass < 2; ++pass) {
+      plat::SetBlend(plat::BlendNone, 0);
+      plat::SetBrightness(255, 255, 255);
+      if (pass == 1) plat::DrawImage(0, 0, back, 1);
+      for (const Row& r : rows) {
+        plat::SetBlend(r.alpha == 255 ? plat::BlendNone : plat::BlendAlpha, r.alpha);
+        plat::SetBrightness(r.bright, r.bright, r.bright);
+        const int n = static_cast<int>(r.handles.size());
+        if (row) {
+          EXPECT_EQ(plat::DrawImageRow(r.edges.data(), r.handles.data(), n, r.y1, r.y2), 0);
+        } else {
+          for (int i = 0; i < n; ++i)
+            if (r.handles[static_cast<std::size_t>(i)] >= 0)
+              plat::DrawImageStretch(r.edges[static_cast<std::size_t>(i)], r.y1,
+                                     r.edges[static_cast<std::size_t>(i) + 1], r.y2,
+                                     r.handles[static_cast<std::size_t>(i)], 1);
+        }
+      }
+    }
+    return std::make_pair(Screen(), plat::headless::DrawLog());
+  };
+  for (bool logged : {false, true}) {
+    const auto [plainPixels, plainLog] = draw(false, logged);
+    const auto [rowPixels, rowLog] = draw(true, logged);
+    std::size_t where = 0;
+    while (where < plainPixels.size() && plainPixels[where] == rowPixels[where]) ++where;
+    EXPECT_EQ(where, plainPixels.size()) << (logged ? "logged: " : "") << "first difference at pixel "
+                                         << where / 4 % plat::kScreenWidth << "," << where / 4 / plat::kScreenWidth;
+    ASSERT_EQ(plainLog.size(), rowLog.size());
+    for (std::size_t i = 0; i < plainLog.size(); ++i) {
+      EXPECT_EQ(plainLog[i].handle, rowLog[i].handle);
+      EXPECT_EQ(plainLog[i].x1, rowLog[i].x1);
+      EXPECT_EQ(plainLog[i].x2, rowLog[i].x2);
+      EXPECT_EQ(plainLog[i].r, rowLog[i].r);
+    }
+  }
+  plat::SetDrawShortcuts(1);
+  EXPECT_EQ(plat::DrawImageRow(nullptr, cuts, 1, 0, 10), -1);
+  EXPECT_EQ(plat::DrawImageRow(rows[0].edges.data(), cuts, 0, 0, 10), -1);
 }
 
 TEST_F(ImageTest, PictureDrawnAroundACoveredAreaGivesTheBytesOfTheWholeDrawOnceItIsCovered) {
