@@ -14,7 +14,8 @@
 // --record  writes each playthrough's keys as a script for vesperine-headless
 //           (DIR/<name>.txt, seed 7) and the game block after its last frame
 //           (DIR/<name>.dump), to time and check a replay of the recording
-// off       draws without the drawing shortcuts, for comparison
+// off       draws without the drawing shortcuts and takes checkpoints and
+//           retries with whole copies, for comparison
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -273,6 +274,7 @@ int main(int argc, char** argv) {
     } else if (a == "off") {
       SetSceneOcclusion(false);
       plat::SetDrawShortcuts(0);
+      SetCheckpointTracking(false);
     } else {
       std::fprintf(stderr, "usage: bench_story [--quick] [--passes N] [--top N] [--record DIR] [off]\n");
       return 2;

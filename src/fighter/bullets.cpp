@@ -47,11 +47,28 @@ const ImageHandle* SheetOf(int kind) {
 
 }  // namespace
 
-Bullet* BulletAt(int owner, int kind, int i) {
+namespace {
+
+// Flat index of [owner][kind][i], or -1 outside the array.
+int BulletIndex(int owner, int kind, int i) {
   // Kind k lives at index k of its owner, so kind 20 of an owner is the
   // record after its last: counted flat, as the update and the save do.
   const int index = (owner * kBulletKinds + kind) * kBulletsPerKind + i;
-  if (owner < 0 || kind < 0 || i < 0 || i >= kBulletsPerKind || index >= kBulletRecords) return nullptr;
+  if (owner < 0 || kind < 0 || i < 0 || i >= kBulletsPerKind || index >= kBulletRecords) return -1;
+  return index;
+}
+
+}  // namespace
+
+const Bullet* PeekBullet(int owner, int kind, int i) {
+  const int index = BulletIndex(owner, kind, i);
+  return index < 0 ? nullptr : &G().rec.bullets[0][0][0] + index;
+}
+
+Bullet* BulletAt(int owner, int kind, int i) {
+  const int index = BulletIndex(owner, kind, i);
+  if (index < 0) return nullptr;
+  MarkBullet(index);
   return &G().rec.bullets[0][0][0] + index;
 }
 
@@ -101,8 +118,7 @@ void TurretShot(int code, int row, int storey, int column) {
   const int t = FacingAngle(facing);
   Bullet* shot = nullptr;
   for (int i = 0; i < kBulletsPerKind && !shot; ++i) {
-    Bullet* b = BulletAt(0, kTurretShotKind, i);
-    if (b->kind == 0) shot = b;
+    if (PeekBullet(0, kTurretShotKind, i)->kind == 0) shot = BulletAt(0, kTurretShotKind, i);
   }
   if (!shot) return;
 
@@ -135,8 +151,9 @@ void UpdateBullets(int owners) {
   for (int o = 0; o < owners; ++o) {
     for (int k = 0; k < kBulletKinds; ++k) {
       for (int i = 0; i < kBulletsPerKind; ++i) {
+        const Bullet* seen = PeekBullet(o, k + 1, i);
+        if (!seen || seen->kind <= 0) continue;
         Bullet* b = BulletAt(o, k + 1, i);
-        if (!b || b->kind <= 0) continue;
         if (MoveBullet(owners, o, k, i) == 1) b->kind = 0;
         else if (b->life == 0) b->kind = 0;
         // A saved game can bring back any life: one already below zero never
@@ -203,7 +220,7 @@ void DrawBullets(int viewSlot, float sx, float sy, int, float s) {
   }
   for (int k = 0; k < kBulletKinds; ++k) {
     for (int i = 0; i < kBulletsPerKind; ++i) {
-      const Bullet* b = BulletAt(0, k + 1, i);
+      const Bullet* b = PeekBullet(0, k + 1, i);
       if (!b || b->kind <= 0) continue;
       const ImageHandle* sheet = SheetOf(b->kind);
       if (!sheet) continue;

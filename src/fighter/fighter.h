@@ -88,8 +88,10 @@ int MoveBullet(int owners, int owner, int kindIndex, int i);
 // centre lies at screen point (sx, sy), with zoom divisor s.
 void DrawBullets(int viewSlot, float sx, float sy, int views, float s);
 // The shot record [owner][kind][i] counted flat from [0][0][0], as the update
-// and the save see the array; nullptr past its end.
+// and the save see the array; nullptr past its end. BulletAt is for writing:
+// it marks the record as changed since the checkpoint; PeekBullet only reads.
 Bullet* BulletAt(int owner, int kind, int i);
+const Bullet* PeekBullet(int owner, int kind, int i);
 
 // ---- Player drawing ----
 

@@ -523,7 +523,7 @@ void TriggerCeiling(int column, int row, int storey) {
     for (int above = level - 1; above >= 1; --above) {
       const int t = FirstTrapInCell(column, row, above, false);
       if (t < 0) continue;
-      G().rec.map.characterLayer[CellIndex(column, row, level)] = 0;
+      WriteLayerCode(LayerCharacter, CellIndex(column, row, level), 0);
       G().rec.traps[t].armed = 1;
       return;
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frame/checkpoint_track.h"
 #include "frame/records.h"
 #include "platform/platform.h"
 
@@ -114,6 +115,9 @@ struct GameState {
 
   // ---- Records of the other subsystems ----
   GameRecords rec;
+
+  // ---- What differs from the checkpoint copy (not saved) ----
+  CheckpointTrack checkpointTrack;
 };
 
 namespace detail {

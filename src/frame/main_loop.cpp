@@ -177,6 +177,7 @@ void RunStoryStartScene(LoopState& loop) {
   LoadFionTalk();
   PrepareStoryTexts();
   PrepareStoryPictures();
+  SeedStoryCheckpoint();
   loop.scene = SceneStory;
 }
 

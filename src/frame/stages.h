@@ -160,6 +160,10 @@ void DrawItemNotice();
 // ---- Called by the save slots and the item menu, owned by other subsystems ----
 // Story: copies every live block into its checkpoint copy (road code 2).
 void SaveCheckpoint();
+// Story: at a new story's start, makes the checkpoint copy ready for the
+// first checkpoint to copy only what changed since (without changing what a
+// save or retry before it sees).
+void SeedStoryCheckpoint();
 // Story: the bell's effect on the ghosts near the player.
 void ScareMobs();
 

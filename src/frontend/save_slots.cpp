@@ -44,8 +44,6 @@ struct PendingSave {
 };
 PendingSave gPendingSave;
 
-int CellIndex(int x, int y, int level) { return x + y * kMapWidth + level * kMapWidth * kMapDepth; }
-
 // The running sum wraps like a 32-bit signed integer.
 struct CheckSum {
   std::uint32_t sum = 0;
@@ -116,8 +114,8 @@ void RepairScriptedWalk(std::uint8_t& flag, std::int32_t& counter, const int (&r
                         const int (&clear)[2][3], std::int16_t code) {
   if (!flag && counter <= 0) return;
   GameRecords& r = G().rec;
-  for (const auto& c : restore) r.map.characterLayer[CellIndex(c[0], c[1], c[2])] = code;
-  for (const auto& c : clear) r.map.characterLayer[CellIndex(c[0], c[1], c[2])] = 0;
+  for (const auto& c : restore) SetCharacterCode(c[0], c[1], c[2], code);
+  for (const auto& c : clear) SetCharacterCode(c[0], c[1], c[2], 0);
   flag = 0;
   counter = 0;
   for (TrapObject& t : r.traps) {
@@ -277,6 +275,7 @@ void SlotSaveWritten(int written) {
 // once the slot file is written.
 void QueueSlotSave(int slot, bool fromList) {
   FinishFileWrites();
+  UnseedCheckpoint();
   GameRecords& r = G().rec;
   PendingSave& p = gPendingSave;
   p.slot = slot;
@@ -331,16 +330,16 @@ LoadResult LoadSlot(int slot) {
   // A loaded slot is a story in play, and so is its checkpoint.
   r.story.storyMode = 1;
   r.checkpoint.story.storyMode = 1;
+  MarkCheckpointDifferences();
   return result;
 }
 
 void RestoreCheckpoint() {
-  GameRecords& r = G().rec;
-  StoryCheckpoint& c = r.checkpoint;
+  UnseedCheckpoint();
+  CopyCheckpointToLive();
 
-  r.companion = c.companion;
+  GameRecords& r = G().rec;
   Character& hero = r.fighters[0];
-  hero = c.player;
   hero.x = r.companion.x - 48.0f;
   hero.y = r.companion.y;
   hero.z = r.companion.z;
@@ -349,18 +348,7 @@ void RestoreCheckpoint() {
   hero.sideView = 0;
   hero.grounded = 1;
   hero.clinging = 0;
-
-  r.story = c.story;
   r.story.playTimeBase = plat::NowMicros();
-
-  std::memcpy(&r.bullets[0][1][0], c.bullets, sizeof(c.bullets));
-  std::memcpy(r.talkObjects, c.talkObjects, sizeof(c.talkObjects));
-  std::memcpy(r.npcs, c.npcs, sizeof(c.npcs));
-  std::memcpy(r.mobs, c.mobs, sizeof(c.mobs));
-  std::memcpy(r.traps, c.traps, sizeof(c.traps));
-  r.map.roadLayer = c.map.roadLayer;
-  r.map.mapLayer = c.map.mapLayer;
-  r.map.characterLayer = c.map.characterLayer;
 
   static constexpr int kWalkARestore[2][3] = {{8, 34, 8}, {7, 34, 8}};
   static constexpr int kWalkAClear[2][3] = {{7, 36, 8}, {8, 36, 8}};
@@ -368,7 +356,11 @@ void RestoreCheckpoint() {
   static constexpr int kWalkBClear[2][3] = {{20, 7, 18}, {20, 8, 18}};
   RepairScriptedWalk(hero.scriptA, hero.scriptACounter, kWalkARestore, kWalkAClear, 414);
   RepairScriptedWalk(hero.scriptB, hero.scriptBCounter, kWalkBRestore, kWalkBClear, 418);
-  RebuildCellRecords();
+  if (CheckpointTracking()) {
+    RebuildStaleCellRecords();
+  } else {
+    RebuildCellRecords();
+  }
 
   if (r.companion.state == FionLeverScene) PlayLoop(SeCeilingLoop);
 }

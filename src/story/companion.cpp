@@ -53,11 +53,6 @@ void Consume(int column, int row, int level) {
   Fion().hasTarget = 0;
 }
 
-void SetBlocked(int column, int row, int level, bool blocked) {
-  const int k = CellIndexOf(column, row, level);
-  if (k >= 0) G().rec.cells[k].blocked = blocked ? kBlocked : 0;
-}
-
 // Opens every closed door in the 3 x 3 cells around his cell on the wall
 // level and his own level.
 void OpenDoorsAround(int cx, int cy, int level) {
@@ -68,7 +63,7 @@ void OpenDoorsAround(int cx, int cy, int level) {
         const int k = CharacterCode(c, r, l);
         if (k != 123 && k != 125) continue;
         SetCharacterCode(c, r, l, k + 1);
-        SetBlocked(c, r, l, false);
+        SetCellBlocked(c, r, l, false);
         opened = true;
       }
     }
@@ -195,7 +190,7 @@ void RoadTriggers(Companion& c) {
         Consume(cx, cy, level);
         c.state = FionWallWalk;
         SetMapCode(17, 19, 11, 102);
-        SetBlocked(17, 19, 11, true);
+        SetCellBlocked(17, 19, 11, true);
         PlaySe(SeLever);
         break;
       default:
@@ -208,7 +203,7 @@ void RoadTriggers(Companion& c) {
     SetRoadCode(cx, cy, level, 0);
     c.hasTarget = 0;
     SetCharacterCode(cx + 3, cy, level - 1, 123);
-    SetBlocked(cx + 3, cy, level - 1, true);
+    SetCellBlocked(cx + 3, cy, level - 1, true);
     SetCharacterCode(cx, cy, level, 0);
     PlaySe(SeDoor);
     PlaySe(SeNoticed);
@@ -564,6 +559,7 @@ void ResetCompanion() {
   ImageHandle sprites[32];
   std::memcpy(sprites, c.sprites, sizeof(sprites));
   std::memset(&c, 0, sizeof(c));
+  MarkTextsChanged();
   c.x = x;
   c.y = y;
   c.z = z;
@@ -647,20 +643,15 @@ void UpdateCompanion() {
 }
 
 void SaveCheckpoint() {
+  CopyLiveToCheckpoint();
   GameRecords& r = G().rec;
-  StoryCheckpoint& cp = r.checkpoint;
-  cp.companion = r.companion;
-  cp.player = r.fighters[0];
-  cp.story = r.story;
-  cp.story.playTime += plat::NowMicros() - r.story.playTimeBase;
-  std::memcpy(cp.bullets, &r.bullets[0][1][0], sizeof(cp.bullets));
-  std::memcpy(cp.talkObjects, r.talkObjects, sizeof(cp.talkObjects));
-  std::memcpy(cp.npcs, r.npcs, sizeof(cp.npcs));
-  std::memcpy(cp.mobs, r.mobs, sizeof(cp.mobs));
-  std::memcpy(cp.traps, r.traps, sizeof(cp.traps));
-  cp.map.roadLayer = r.map.roadLayer;
-  cp.map.characterLayer = r.map.characterLayer;
-  cp.map.mapLayer = r.map.mapLayer;
+  r.checkpoint.story.playTime += plat::NowMicros() - r.story.playTimeBase;
+}
+
+void SeedStoryCheckpoint() {
+  if (!CheckpointTracking()) return;
+  FindStaleCellRecords();
+  SeedCheckpoint();
 }
 
 }  // namespace vsp

@@ -31,11 +31,6 @@ float Dist2(float ax, float ay, float bx, float by) {
 }
 float CentreOf(int cell) { return static_cast<float>(CellCentre(cell)); }
 
-void SetBlocked(int column, int row, int level, bool blocked) {
-  const int k = CellIndexOf(column, row, level);
-  if (k >= 0) G().rec.cells[k].blocked = blocked ? kBlocked : 0;
-}
-
 bool IsLadder(int code) { return code == 93 || code == 94; }
 
 // ---- Lever scene -------------------------------------------------------
@@ -208,7 +203,7 @@ void EndWallWalk(Companion& c) {
   c.line = 30;
   c.linePending = 1;
   SetMapCode(17, 19, 11, 0);
-  SetBlocked(17, 19, 11, false);
+  SetCellBlocked(17, 19, 11, false);
   PlaySe(SeLever);
   Player().chapter = 2;
   ResetVisits();
@@ -481,15 +476,15 @@ void AutoSolve(int event) {
     case GiveUpBars:
       SetCharacterCode(21, 21, 7, 0);
       SetCharacterCode(21, 21, 8, 0);
-      SetBlocked(21, 21, 7, false);
+      SetCellBlocked(21, 21, 7, false);
       PlaySe(SeBarsOpen);
       c.line = 12;
       break;
     case GiveUpLantern:
       SetMapCode(2, 7, 11, 0);
       SetMapCode(6, 19, 11, 0);
-      SetBlocked(2, 7, 11, false);
-      SetBlocked(6, 19, 11, false);
+      SetCellBlocked(2, 7, 11, false);
+      SetCellBlocked(6, 19, 11, false);
       PlaySe(SeBarsOpen);
       c.line = 22;
       break;

@@ -21,11 +21,6 @@ namespace {
 Character& Player() { return G().rec.fighters[0]; }
 Companion& Fion() { return G().rec.companion; }
 
-void SetCellBlocked(int column, int row, int level, bool blocked) {
-  const int k = CellIndexOf(column, row, level);
-  if (k >= 0) G().rec.cells[k].blocked = blocked ? kBlocked : 0;
-}
-
 // The player's own cell, and whether a visible player holds (column, row,
 // level) down: a transparent player never holds a switch.
 bool PlayerIn(int column, int row, int level) {

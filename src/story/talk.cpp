@@ -229,6 +229,7 @@ std::size_t SjisPrefix(const char* text, std::size_t limit) {
 
 void LoadNpcTalk() {
   GameRecords& r = G().rec;
+  MarkTextsChanged();
   int slot = -1, chapter = -1, page = -1;
   auto page_ = [&]() -> Lines {
     if (slot < 0 || chapter < 0 || chapter >= kNpcChapters || page < 0 || page >= kNpcPages) return nullptr;
@@ -262,6 +263,7 @@ void LoadNpcTalk() {
 
 void LoadObjectTalk() {
   GameRecords& r = G().rec;
+  MarkTextsChanged();
   int code = 0;
   const bool read = ReadTextTable(
       kObjectTalkPath,

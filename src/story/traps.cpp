@@ -33,8 +33,7 @@ void SlowCeilingLands(int column, int row, int level, int code) {
   if (code == kWoodFloor) StopSound(SeCeilingLoop);
   if (code != kVase) return;
   SetMapCode(column, row, level, 0);
-  const int k = CellIndexOf(column, row, level);
-  if (k >= 0) G().rec.cells[k].blocked = 0;
+  SetCellBlocked(column, row, level, false);
   PlaySe(SePotBreak);
   SetCharacterCode(column, row, level + 1, kJewel);
 }

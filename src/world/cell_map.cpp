@@ -1,5 +1,6 @@
 // The cell map: layer access, the per-cell records and the three layer files.
 #include <cmath>
+#include <cstring>
 
 #include "frame/stages.h"
 #include "frame/table_reader.h"
@@ -22,9 +23,9 @@ int CellIndexAt(float x, float y, float z) { return CellIndexOf(CellOf(x), CellO
 
 namespace {
 
-void Write(CellLayer& layer, int cx, int cy, int level, int code) {
+void Write(LayerId layer, int cx, int cy, int level, int code) {
   const int k = CellIndexOf(cx, cy, level);
-  if (k >= 0) layer[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(code);
+  if (k >= 0) WriteLayerCode(layer, k, code);
 }
 
 void SetRecordPlace(CellRecord& r, int k) {
@@ -50,31 +51,72 @@ bool IsTalkObjectCode(int code) {
 
 }  // namespace
 
-void SetMapCode(int cx, int cy, int level, int code) { Write(G().rec.map.mapLayer, cx, cy, level, code); }
-void SetCharacterCode(int cx, int cy, int level, int code) {
-  Write(G().rec.map.characterLayer, cx, cy, level, code);
+void SetMapCode(int cx, int cy, int level, int code) { Write(LayerMap, cx, cy, level, code); }
+void SetCharacterCode(int cx, int cy, int level, int code) { Write(LayerCharacter, cx, cy, level, code); }
+void SetRoadCode(int cx, int cy, int level, int code) { Write(LayerRoad, cx, cy, level, code); }
+
+void SetCellBlocked(int cx, int cy, int level, bool blocked) {
+  const int k = CellIndexOf(cx, cy, level);
+  if (k < 0) return;
+  G().rec.cells[k].blocked = blocked ? kBlocked : 0;
+  MarkCellRecord(k);
 }
-void SetRoadCode(int cx, int cy, int level, int code) { Write(G().rec.map.roadLayer, cx, cy, level, code); }
+
+namespace {
+
+// The record of cell k as the layers give it.
+CellRecord RecordFromLayers(int k, int x, int y, int level) {
+  const GameRecords& r = G().rec;
+  CellRecord c;
+  c.cellX = x;
+  c.cellY = y;
+  c.cellZ = level;
+  c.centreX = CellCentre(x);
+  c.centreY = CellCentre(y);
+  c.centreZ = CellCentre(level);
+  const std::size_t i = static_cast<std::size_t>(k);
+  c.blocked = r.map.mapLayer[i] > 100 || IsBlockingCharacter(r.map.characterLayer[i]) ? kBlocked : 0;
+  return c;
+}
+
+// Rebuilds the records of cells first .. first + count - 1. Walks them in
+// index order (x fastest, then y, then the level), so each place comes from
+// counters rather than from divisions per cell.
+void RebuildCellBlock(int first, int count) {
+  int x = first % kMapWidth;
+  int y = (first / kMapWidth) % kMapDepth;
+  int level = first / (kMapWidth * kMapDepth);
+  CellRecord* c = G().rec.cells + first;
+  for (int k = first; k < first + count; ++k, ++c) {
+    *c = RecordFromLayers(k, x, y, level);
+    if (++x == kMapWidth) {
+      x = 0;
+      if (++y == kMapDepth) {
+        y = 0;
+        ++level;
+      }
+    }
+  }
+}
+
+}  // namespace
 
 void RebuildCellRecords() {
-  GameRecords& r = G().rec;
-  // Walks the cells in index order (x fastest, then y, then the level), so
-  // each place comes from the loop counters rather than from divisions.
-  CellRecord* c = r.cells;
-  const std::int16_t* map = r.map.mapLayer.data();
-  const std::int16_t* objects = r.map.characterLayer.data();
-  for (int level = 0; level < kMapLevels; ++level) {
-    const int centreZ = CellCentre(level);
-    for (int y = 0; y < kMapDepth; ++y) {
-      const int centreY = CellCentre(y);
-      for (int x = 0; x < kMapWidth; ++x, ++c, ++map, ++objects) {
-        c->cellX = x;
-        c->cellY = y;
-        c->cellZ = level;
-        c->centreX = CellCentre(x);
-        c->centreY = centreY;
-        c->centreZ = centreZ;
-        c->blocked = *map > 100 || IsBlockingCharacter(*objects) ? kBlocked : 0;
+  RebuildCellBlock(0, kCellCount);
+  ClearStaleCells();
+}
+
+void RebuildStaleCellRecords() { TakeStaleCellBlocks(RebuildCellBlock); }
+
+void FindStaleCellRecords() {
+  ClearStaleCells();
+  for (int first = 0; first < kCellCount; first += kTrackCellsPerBlock) {
+    for (int k = first; k < first + kTrackCellsPerBlock; ++k) {
+      const CellRecord want =
+          RecordFromLayers(k, k % kMapWidth, (k / kMapWidth) % kMapDepth, k / (kMapWidth * kMapDepth));
+      if (std::memcmp(&want, &G().rec.cells[k], sizeof(CellRecord)) != 0) {
+        MarkCellRecord(k);
+        break;
       }
     }
   }
@@ -82,6 +124,7 @@ void RebuildCellRecords() {
 
 void LoadMapLayer() {
   GameRecords& r = G().rec;
+  MarkLayersReplaced();
   if (!ReadMapTable(kMapLayerPath, r.map.mapLayer.data(), kCellCount)) return;
   for (int k = 0; k < kCellCount; ++k) {
     SetRecordPlace(r.cells[k], k);
@@ -91,6 +134,7 @@ void LoadMapLayer() {
 
 void LoadRoadLayer() {
   GameRecords& r = G().rec;
+  MarkLayersReplaced();
   if (!ReadMapTable(kRoadLayerPath, r.map.roadLayer.data(), kCellCount)) return;
   for (int k = 0; k < kCellCount; ++k) {
     if (r.map.roadLayer[static_cast<std::size_t>(k)] != 1) continue;
@@ -107,6 +151,7 @@ void LoadRoadLayer() {
 
 void LoadCharacterLayer() {
   GameRecords& r = G().rec;
+  MarkLayersReplaced();
   if (!ReadMapTable(kCharacterLayerPath, r.map.characterLayer.data(), kCellCount)) return;
 
   // Fill positions start from the first slot on every load; a full list

@@ -186,11 +186,11 @@ int BulletWallStep(float x, float y, float z, int radius, float dx, float dy) {
     py = y;
   }
   if (!CircleTouchesSquare(px, py, static_cast<float>(radius), sx, sy)) return 0;
-  CellRecord& c = G().rec.cells[hit];
+  const CellRecord& c = G().rec.cells[hit];
   if (MapCode(c.cellX, c.cellY, c.cellZ) == 111) {
     // The vase breaks and leaves a trophy on the floor of its storey.
     SetMapCode(c.cellX, c.cellY, c.cellZ, 0);
-    c.blocked = 0;
+    SetCellBlocked(c.cellX, c.cellY, c.cellZ, false);
     SetCharacterCode(c.cellX, c.cellY, c.cellZ + 1, 300);
     PlaySe(SePotBreak);
   }

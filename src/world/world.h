@@ -55,9 +55,19 @@ void SetRoadCode(int cx, int cy, int level, int code);
 // ghost walls, levers, iron bars and the people of the house.
 inline bool IsBlockingCharacter(int code) { return code == 123 || code == 125 || (code >= 127 && code <= 145); }
 
+// Sets a cell record's `blocked` (100 or 0); ignored outside the grid.
+void SetCellBlocked(int cx, int cy, int level, bool blocked);
+
 // Rebuilds every `CellRecord` from the map and character layers (after a
 // slot load or a checkpoint restore): indices, centres and `blocked`.
 void RebuildCellRecords();
+// The same for the records that may differ from what the layers give: those
+// written, or whose map or character code was written, since they were last
+// rebuilt. Gives the bytes of RebuildCellRecords.
+void RebuildStaleCellRecords();
+// Marks the records that differ from what the layers give (at a story's
+// start, when the loaders have left the records and layers in step).
+void FindStaleCellRecords();
 
 // ---------------------------------------------------------------------------
 // Map pictures (the loaders the main loop calls, and the paths of the three

@@ -176,7 +176,7 @@ TEST_F(SaveSlotsTest, RetryAfterALoadReturnsToTheCheckpointOfTheFile) {
   EXPECT_EQ(r.story.storyMode, 1) << "a loaded slot is a story in play";
   // Play changes the live state; then the companion dies.
   r.fighters[0].inventory[0] = 303;
-  r.map.characterLayer[5] = 123;
+  SetCharacterCode(5, 0, 0, 123);
   EnterStory();
   r.story.gameOverMenuOpen = 1;
   PressOneFrame(kKeyD);  // "Retry"
@@ -193,6 +193,55 @@ TEST_F(SaveSlotsTest, RetryAfterALoadReturnsToTheCheckpointOfTheFile) {
   EXPECT_EQ(r.fighters[0].transparent, 1);
   EXPECT_EQ(r.story.playTime, r.checkpoint.story.playTime);
   EXPECT_EQ(r.story.storyMode, 1) << "the story goes on after a retry";
+}
+
+// A retry rebuilds only the cell records that may have changed since the
+// checkpoint; a record written on its own, with no code of its block
+// changed, is one of them.
+TEST_F(SaveSlotsTest, RetryRebuildsTheCellRecordsWrittenSinceTheCheckpoint) {
+  GameRecords& r = G().rec;
+  SetMapCode(30, 30, 12, 2);
+  RebuildCellRecords();
+  SaveCheckpoint();
+  const std::vector<CellRecord> before(r.cells, r.cells + kCellCount);
+  SetCellBlocked(30, 30, 12, true);
+  SetCharacterCode(3, 3, 4, 123);
+  SetCellBlocked(3, 3, 4, true);
+  RestoreCheckpoint();
+  EXPECT_EQ(r.map.characterLayer[CellIndexOf(3, 3, 4)], 0);
+  EXPECT_EQ(std::memcmp(r.cells, before.data(), sizeof(r.cells)), 0);
+}
+
+// A new story prepares the checkpoint copy so that its first checkpoint
+// copies only what changed since the start; a save or a retry before that
+// checkpoint still sees the checkpoint the story found.
+TEST_F(SaveSlotsTest, SaveAndRetryBeforeTheFirstCheckpointSeeTheCheckpointAsItWas) {
+  if (!hasData_) GTEST_SKIP() << "no built data";
+  GameRecords& r = G().rec;
+  FillStory(11);
+  const auto found = std::make_unique<StoryCheckpoint>(r.checkpoint);
+  session_->loop().scene = SceneStoryStart;
+  session_->Step();
+  ASSERT_EQ(session_->loop().scene, SceneStory);
+  ASSERT_TRUE(SaveSlot(0));
+  const std::string file = SlotBytes(0);
+  ASSERT_EQ(file.size(), kSlotFileSize);
+  const auto* base = reinterpret_cast<const unsigned char*>(found.get());
+  for (const SlotBlock& b : kSlotTable.blocks) {
+    const auto* at = static_cast<const unsigned char*>(SlotBlockAddress(r, b.id));
+    const auto* own = reinterpret_cast<const unsigned char*>(&r.checkpoint);
+    if (at < own || at >= own + sizeof(StoryCheckpoint)) continue;
+    EXPECT_EQ(std::memcmp(file.data() + b.offset, base + (at - own), b.size), 0) << "block " << b.id;
+  }
+
+  // Again from the start, now with a retry before the first checkpoint.
+  r.checkpoint = *found;
+  ForgetCheckpointTrack();
+  session_->loop().scene = SceneStoryStart;
+  session_->Step();
+  RestoreCheckpoint();
+  EXPECT_EQ(std::memcmp(r.mobs, found->mobs, sizeof(r.mobs)), 0);
+  EXPECT_TRUE(r.map.roadLayer == found->map.roadLayer);
 }
 
 TEST_F(SaveSlotsTest, RetryPutsBackTheSceneOfAnInterruptedScriptedWalk) {
