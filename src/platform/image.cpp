@@ -329,6 +329,7 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
   };
   const Uint8 stateAlpha = static_cast<Uint8>(st.blendMode == BlendAlpha ? st.blendParam : 255);
   const bool inside = InsideScreen(dst);
+  if (memo && inside) ++memo;
   const bool memoUsable = memo && !st.clipOn && !nearest;
   if (memoUsable && memo->generation == st.preparedGeneration && memo->w == dst.w && memo->h == dst.h &&
       memo->alpha == stateAlpha && memo->r == st.bright[0] && memo->g == st.bright[1] && memo->b == st.bright[2] &&
@@ -582,18 +583,26 @@ bool CopyAround(const detail::Image* img, const detail::Texture& tex, const SDL_
   return true;
 }
 
+// Whether the draw state lets a picture be copied straight from its note
+// (CopyFromNote): our own loops, no clip, no covering.
+[[gnu::always_inline]] inline bool NoteUsable() {
+  const auto& st = S();
+  return !st.clipOn && !st.drawCovered && !st.screenCovered && !st.coveredRectOn && detail::OwnDrawing();
+}
+
 // A picture drawn again as it was last drawn from a kept copy, with no
-// clip, covering or pending clear in the way: the same test DrawOwn makes
-// before it copies from the picture's note, made without the steps before
-// it. False when the draw must take the whole way (Copy).
+// clip, covering or pending clear in the way (the caller has asked
+// NoteUsable): the same test DrawOwn makes before it copies from the
+// picture's note, made without the steps before it. False when the draw
+// must take the whole way (Copy).
 [[gnu::always_inline]] inline bool CopyFromNote(const detail::Image* img, const SDL_Rect& dst) {
   auto& st = S();
-  const detail::OwnDrawMemo& memo = img->memo;
+  const bool inside = detail::InsideScreen(dst);
+  const detail::OwnDrawMemo& memo = img->memo[inside ? 1 : 0];
   const Uint8 alpha = static_cast<Uint8>(st.blendMode == BlendAlpha ? st.blendParam : 255);
-  if (img->blank || st.clipOn || st.drawCovered || st.screenCovered || st.coveredRectOn || st.clearPending ||
-      !detail::OwnDrawing() || memo.generation != st.preparedGeneration || memo.w != dst.w || memo.h != dst.h ||
+  if (img->blank || st.clearPending || memo.generation != st.preparedGeneration || memo.w != dst.w || memo.h != dst.h ||
       memo.alpha != alpha || memo.r != st.bright[0] || memo.g != st.bright[1] || memo.b != st.bright[2] ||
-      memo.filter != st.filter || memo.inside != detail::InsideScreen(dst)) {
+      memo.filter != st.filter || memo.inside != inside) {
     return false;
   }
   const SDL_Rect screen{0, 0, st.backSurface->w, st.backSurface->h};
@@ -620,7 +629,7 @@ int Copy(const detail::Image* img, const SDL_Rect& dst, SDL_RendererFlip flip) {
   if (CopyAround(img, tex, dst, flip)) return 0;
   if (flip == SDL_FLIP_NONE && detail::OwnDrawing() &&
       detail::DrawOwn(tex.argb.data(), tex.width, tex.height, img->src, dst, false, img->opaque, img->texture,
-                      const_cast<detail::OwnDrawMemo*>(&img->memo))) {
+                      const_cast<detail::OwnDrawMemo*>(img->memo))) {
     return 0;
   }
   if (!tex.texture) tex.texture = detail::TextureFromPixels(tex.argb, tex.width, tex.height);
@@ -710,7 +719,7 @@ int DrawImageStretch(float x1, float y1, float x2, float y2, ImageHandle handle,
   }
   if (r == l || b == t) return 0;
   const SDL_Rect dst{l, t, r - l, b - t};
-  if (flip == SDL_FLIP_NONE && CopyFromNote(img, dst)) return 0;
+  if (flip == SDL_FLIP_NONE && NoteUsable() && CopyFromNote(img, dst)) return 0;
   return Copy(img, dst, flip);
 }
 
@@ -726,11 +735,13 @@ int DrawImageRow(const float* edges, const ImageHandle* handles, int count, floa
       if (handles[i] >= 0) plain(i);
     return 0;
   }
-  int snapped = -1, snappedEdge = 0;  // the last edge snapped, shared with the next picture
+  const bool noteUsable = NoteUsable();  // the draws below change none of its state
+  int snapped = -1, snappedEdge = 0;     // the last edge snapped, shared with the next picture
   for (int i = 0; i < count; ++i) {
     if (handles[i] < 0) continue;
     const detail::Image* img = GetImage(handles[i]);
-    if (!img) continue;
+    // Unlogged, a blank picture changes nothing.
+    if (!img || img->blank) continue;
     if (!std::isfinite(edges[i]) || !std::isfinite(edges[i + 1])) {
       plain(i);
       continue;
@@ -744,7 +755,7 @@ int DrawImageRow(const float* edges, const ImageHandle* handles, int count, floa
       continue;
     }
     const SDL_Rect dst{left, top, right - left, bottom - top};
-    if (!CopyFromNote(img, dst)) Copy(img, dst, SDL_FLIP_NONE);
+    if (!noteUsable || !CopyFromNote(img, dst)) Copy(img, dst, SDL_FLIP_NONE);
   }
   return 0;
 }

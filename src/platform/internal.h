@@ -43,6 +43,9 @@ struct Texture {
 // How a picture was last drawn from a prepared copy by the layer's own
 // loops: the same draw again (same size, draw state, and wholly on the screen
 // or not) takes the rule and the copy from here instead of working them out.
+// A picture keeps one for draws wholly on the screen and one for draws
+// reaching past its edge, which take another rule: tiles and sprites along
+// the edges would otherwise replace the note every other draw.
 struct OwnDrawMemo {
   int w = 0, h = 0;
   std::uint8_t alpha = 0, r = 0, g = 0, b = 0;
@@ -58,7 +61,7 @@ struct Image {
   SDL_Rect src{};
   bool blank = false;   // every pixel fully transparent: drawing it changes nothing
   bool opaque = false;  // every pixel fully opaque: drawn at full opacity it hides what lay under it
-  OwnDrawMemo memo;
+  OwnDrawMemo memo[2];  // [1]: drawn wholly on the screen, [0]: reaching past its edge
 };
 
 struct RegisteredFont {
@@ -109,7 +112,7 @@ struct TextEntry {
   AppliedDrawState applied;
   std::vector<Uint32> argb;  // the rendered text, kept where the layer draws text itself
   int width = 0, height = 0;
-  int offset = 0;  // the texture's top-left is (x - offset, y - offset)
+  int offset = 0;     // the texture's top-left is (x - offset, y - offset)
   bool kept = false;  // prepared ahead (PrepareTextDraw): never dropped for newer texts, not in the LRU list
   std::list<TextKey>::iterator lru;
 };
@@ -273,7 +276,8 @@ bool OwnDrawing();
 // into dst with the current draw state, with the layer's own loops giving
 // the bytes the software renderer gives; false when the draw must go
 // through SDL (a scaled picture cut by the clip rectangle). `picture` names
-// the pixels for the cache of prepared copies (-1: not cached).
+// the pixels for the cache of prepared copies (-1: not cached); `memo`, when
+// given, the picture's two notes.
 bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, const SDL_Rect& dst, bool nearest,
              bool opaque, int picture, OwnDrawMemo* memo = nullptr);
 // Makes the kept copy DrawOwn would prepare for the same draw (a modulated
