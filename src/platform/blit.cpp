@@ -275,9 +275,10 @@ VSP_AVX2 void CopyRowsAvx2(const u32* src, int srcPitch, u32* dst, int dstPitch,
   }
 }
 
-// One rule per instance, so that the loop over a row tests no rule.
+// One rule per instance, so that the loop over a row tests no rule. The
+// row's w is a multiple of eight; its last pixels are left to the caller.
 template <PixelRule R>
-VSP_AVX2 inline void MixRowAvx2(const Avx2Consts& k, __m256i mod, const PixelMix& m, const u32* src, u32* dst, int w) {
+VSP_AVX2 inline void MixRowAvx2(const Avx2Consts& k, __m256i mod, const u32* src, u32* dst, int w) {
   const __m256i zero = k.zero;
   int i = 0;
   for (; i + 8 <= w; i += 8) {
@@ -309,11 +310,14 @@ VSP_AVX2 inline void MixRowAvx2(const Avx2Consts& k, __m256i mod, const PixelMix
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
   }
-  if (i < w) MixRowSse2(m, src + i, dst + i, w - i);
 }
 
 // The rows of a picture by one rule: the constants are set up once for all
-// of them, and the next row is asked for while this one is mixed.
+// of them, and the next row is asked for while this one is mixed (a row
+// narrower than 32 pixels lies within two cache lines and is not worth
+// asking for). The last pixels of the rows, fewer than eight, follow all
+// the rows: each pixel is mixed on its own, so the order changes nothing,
+// and the vector loop keeps its constants in registers.
 template <PixelRule R>
 VSP_AVX2 void MixRowsAvx2(const PixelMix& m, const u32* src, int srcPitch, u32* dst, int dstPitch, int w, int h) {
   Avx2Consts k;
@@ -322,10 +326,16 @@ VSP_AVX2 void MixRowsAvx2(const PixelMix& m, const u32* src, int srcPitch, u32* 
   k.colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
   k.ff = _mm256_set1_epi16(255);
   const __m256i mod = _mm256_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b);
-  for (int y = 0; y < h; ++y, src += srcPitch, dst += dstPitch) {
-    if (y + 1 < h) PrefetchRow(src + srcPitch, dst + dstPitch, w);
-    MixRowAvx2<R>(k, mod, m, src, dst, w);
+  const int body = w & ~7;
+  const bool ahead = w >= 32;
+  const u32* from = src;
+  u32* to = dst;
+  for (int y = 0; y < h; ++y, from += srcPitch, to += dstPitch) {
+    if (ahead && y + 1 < h) PrefetchRow(from + srcPitch, to + dstPitch, w);
+    MixRowAvx2<R>(k, mod, from, to, body);
   }
+  if (body == w) return;
+  for (int y = 0; y < h; ++y, src += srcPitch, dst += dstPitch) MixRowSse2(m, src + body, dst + body, w - body);
 }
 
 int DetectLevel() { return __builtin_cpu_supports("avx2") ? 2 : 1; }
