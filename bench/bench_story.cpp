@@ -14,8 +14,9 @@
 // --record  writes each playthrough's keys as a script for vesperine-headless
 //           (DIR/<name>.txt, seed 7) and the game block after its last frame
 //           (DIR/<name>.dump), to time and check a replay of the recording
-// off       draws without the drawing shortcuts and takes checkpoints and
-//           retries with whole copies, for comparison
+// off       draws without the drawing shortcuts, takes checkpoints and
+//           retries with whole copies and scans every shot and switch, for
+//           comparison
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -275,6 +276,7 @@ int main(int argc, char** argv) {
       SetSceneOcclusion(false);
       plat::SetDrawShortcuts(0);
       SetCheckpointTracking(false);
+      SetScanShortcuts(false);
     } else {
       std::fprintf(stderr, "usage: bench_story [--quick] [--passes N] [--top N] [--record DIR] [off]\n");
       return 2;

@@ -146,20 +146,39 @@ void TurretShot(int code, int row, int storey, int column) {
   shot->z = static_cast<float>(storey * 48 + 72);
 }
 
+namespace {
+
+// One frame of the shot in record [o][k + 1][i], if there is one.
+void UpdateShot(int owners, int o, int k, int i) {
+  const Bullet* seen = PeekBullet(o, k + 1, i);
+  if (!seen || seen->kind <= 0) {
+    ShotGone((o * kBulletKinds + k + 1) * kBulletsPerKind + i);
+    return;
+  }
+  Bullet* b = BulletAt(o, k + 1, i);
+  if (MoveBullet(owners, o, k, i) == 1)
+    b->kind = 0;
+  else if (b->life == 0)
+    b->kind = 0;
+  // A saved game can bring back any life: one already below zero never
+  // runs out, and counting it down must not wrap past the lowest value.
+  if (b->life > std::numeric_limits<std::int32_t>::min()) b->life -= 1;
+}
+
+}  // namespace
+
 void UpdateBullets(int owners) {
   if (owners > kBulletOwners) owners = kBulletOwners;
-  for (int o = 0; o < owners; ++o) {
+  if (owners <= 0) return;
+  // Owner 0's records are the saved ones, whose possible shots are marked:
+  // only those are visited, in the order of the whole scan.
+  constexpr int kSavedEnd = kSavedBulletFirst + kSavedBulletCount;
+  for (int f = NextShotFrom(kSavedBulletFirst); f < kSavedEnd; f = NextShotFrom(f + 1)) {
+    UpdateShot(owners, 0, f / kBulletsPerKind - 1, f % kBulletsPerKind);
+  }
+  for (int o = 1; o < owners; ++o) {
     for (int k = 0; k < kBulletKinds; ++k) {
-      for (int i = 0; i < kBulletsPerKind; ++i) {
-        const Bullet* seen = PeekBullet(o, k + 1, i);
-        if (!seen || seen->kind <= 0) continue;
-        Bullet* b = BulletAt(o, k + 1, i);
-        if (MoveBullet(owners, o, k, i) == 1) b->kind = 0;
-        else if (b->life == 0) b->kind = 0;
-        // A saved game can bring back any life: one already below zero never
-        // runs out, and counting it down must not wrap past the lowest value.
-        if (b->life > std::numeric_limits<std::int32_t>::min()) b->life -= 1;
-      }
+      for (int i = 0; i < kBulletsPerKind; ++i) UpdateShot(owners, o, k, i);
     }
   }
 }

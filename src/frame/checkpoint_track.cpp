@@ -11,17 +11,21 @@ namespace vsp {
 namespace {
 
 bool gTracking = true;
+bool gScanShortcuts = true;
 
 // The checkpoint copy as it was when a story started, while the copy itself
 // holds the story's start (see SeedCheckpoint).
 StoryCheckpoint gSetAside;
 
 CheckpointTrack& Track() { return G().checkpointTrack; }
+ScanMarks& Scan() { return G().scanMarks; }
 
 constexpr int kLayerBlockBytes = kTrackCellsPerBlock * static_cast<int>(sizeof(std::int16_t));
 static_assert(kCellCount % kTrackCellsPerBlock == 0, "layer blocks cover the layers exactly");
 
 void SetBit(std::uint64_t* bits, int i) { bits[i >> 6] |= std::uint64_t{1} << (i & 63); }
+void ClearBit(std::uint64_t* bits, int i) { bits[i >> 6] &= ~(std::uint64_t{1} << (i & 63)); }
+bool Bit(const std::uint64_t* bits, int i) { return (bits[i >> 6] >> (i & 63)) & 1; }
 
 template <std::size_t N>
 void SetAll(std::uint64_t (&bits)[N], int count) {
@@ -123,13 +127,17 @@ void CopyMarked(const Side& to, const Side& from, bool markStale) {
                     sizeof(TalkObject::lines));
     CopyAroundTexts(to.npcs, from.npcs, kNpcSlots, offsetof(NpcRecord, lines), sizeof(NpcRecord::lines));
   }
-  ForEachBit(t.bullets, [&](int i) { to.bullets[i] = from.bullets[i]; });
+  ForEachBit(t.bullets, [&](int i) {
+    to.bullets[i] = from.bullets[i];
+    if (markStale) SetBit(Scan().shots, i);
+  });
   ForEachBit(t.layerBlocks, [&](int b) {
     const int layer = b / kTrackLayerBlocks;
     const int block = b % kTrackLayerBlocks;
     const int first = block * kTrackCellsPerBlock;
     std::memcpy(LayerData(*to.map, layer) + first, LayerData(*from.map, layer) + first, kLayerBlockBytes);
     if (markStale && layer != LayerRoad) SetBit(t.staleCells, block);
+    if (markStale && layer == LayerMap) SetBit(Scan().mapWrites, block);
   });
 }
 
@@ -140,7 +148,10 @@ void Copy(const Side& to, const Side& from, bool toLive) {
     CopyMarked(to, from, toLive);
   } else {
     CopyWhole(to, from);
-    if (toLive) SetAll(t.staleCells, kTrackLayerBlocks);
+    if (toLive) {
+      SetAll(t.staleCells, kTrackLayerBlocks);
+      ForgetScanMarks();
+    }
   }
   std::memset(t.layerBlocks, 0, sizeof(t.layerBlocks));
   std::memset(t.bullets, 0, sizeof(t.bullets));
@@ -151,6 +162,7 @@ void Copy(const Side& to, const Side& from, bool toLive) {
 }  // namespace
 
 void SetCheckpointTracking(bool on) { gTracking = on; }
+void SetScanShortcuts(bool on) { gScanShortcuts = on; }
 bool CheckpointTracking() { return gTracking; }
 
 void WriteLayerCode(LayerId layer, int cell, int code) {
@@ -160,6 +172,7 @@ void WriteLayerCode(LayerId layer, int cell, int code) {
   const int block = cell / kTrackCellsPerBlock;
   SetBit(t.layerBlocks, layer * kTrackLayerBlocks + block);
   if (layer != LayerRoad) SetBit(t.staleCells, block);
+  if (layer == LayerMap) SetBit(Scan().mapWrites, block);
 }
 
 void MarkCellRecord(int cell) {
@@ -168,13 +181,65 @@ void MarkCellRecord(int cell) {
 
 void MarkBullet(int flatIndex) {
   const int i = flatIndex - kSavedBulletFirst;
-  if (i >= 0 && i < kSavedBulletCount) SetBit(Track().bullets, i);
+  if (i < 0 || i >= kSavedBulletCount) return;
+  SetBit(Track().bullets, i);
+  SetBit(Scan().shots, i);
 }
 
 void MarkLayersReplaced() {
   CheckpointTrack& t = Track();
   SetAll(t.layerBlocks, kTrackLayers * kTrackLayerBlocks);
   SetAll(t.staleCells, kTrackLayerBlocks);
+  ForgetScanMarks();
+}
+
+void ForgetScanMarks() {
+  Scan().shotsKnown = 0;
+  Scan().mapWritesKnown = 0;
+}
+
+int NextShotFrom(int from) {
+  constexpr int kEnd = kSavedBulletFirst + kSavedBulletCount;
+  ScanMarks& m = Scan();
+  if (!gScanShortcuts) return from < kSavedBulletFirst ? kSavedBulletFirst : from;
+  if (!m.shotsKnown) {
+    // Every record may hold a shot until the scan has looked at it.
+    SetAll(m.shots, kSavedBulletCount);
+    m.shotsKnown = 1;
+  }
+  for (int i = from < kSavedBulletFirst ? 0 : from - kSavedBulletFirst; i < kSavedBulletCount; ++i) {
+    const std::uint64_t word = m.shots[i >> 6] >> (i & 63);
+    if (word == 0) {
+      i |= 63;
+      continue;
+    }
+    return kSavedBulletFirst + i + __builtin_ctzll(word);
+  }
+  return kEnd;
+}
+
+void ShotGone(int flatIndex) {
+  const int i = flatIndex - kSavedBulletFirst;
+  if (i >= 0 && i < kSavedBulletCount) ClearBit(Scan().shots, i);
+}
+
+bool SwitchBlockDue(int block) {
+  const ScanMarks& m = Scan();
+  return !gScanShortcuts || !m.mapWritesKnown || Bit(m.mapWrites, block) || Bit(m.pressedSwitches, block);
+}
+
+void SwitchBlockLeft(int block, bool pressedSwitch) {
+  if (pressedSwitch) {
+    SetBit(Scan().pressedSwitches, block);
+  } else {
+    ClearBit(Scan().pressedSwitches, block);
+  }
+}
+
+void SwitchesReleased() {
+  ScanMarks& m = Scan();
+  std::memset(m.mapWrites, 0, sizeof(m.mapWrites));
+  m.mapWritesKnown = 1;
 }
 
 void MarkTextsChanged() { Track().textsDirty = 1; }
@@ -225,6 +290,7 @@ void MarkCheckpointDifferences() {
       TextsDiffer(live.npcs, copy.npcs, kNpcSlots, offsetof(NpcRecord, lines), sizeof(NpcRecord::lines));
   t.inStep = 1;
   t.seeded = 0;
+  ForgetScanMarks();
 }
 
 void SeedCheckpoint() {

@@ -15,6 +15,10 @@
 // record or a map or character code in it was written since the records were
 // last rebuilt, so a retry rebuilds only the stale blocks.
 //
+// The same writers keep two marks for the update's scans: the saved bullet
+// records that may hold a shot in flight, and the map blocks written since
+// the switches were last released, so neither scan visits the whole array.
+//
 // A mark never misses a write only if every writer marks; the plain path
 // (whole copies, whole rebuild) stays switchable, and a test compares the two.
 #pragma once
@@ -43,10 +47,24 @@ struct CheckpointTrack {
   std::uint64_t staleCells[(kTrackLayerBlocks + 63) / 64];
 };
 
+// The update's marks, kept in the game block (not saved). All zero means
+// "not known": the next scan visits everything and learns them.
+struct ScanMarks {
+  std::uint8_t shotsKnown;
+  std::uint8_t mapWritesKnown;
+  std::uint8_t pad2[6];
+  std::uint64_t shots[(kSavedBulletCount + 63) / 64];            // may hold a shot (kind above 0)
+  std::uint64_t mapWrites[(kTrackLayerBlocks + 63) / 64];        // map blocks written since the last scan
+  std::uint64_t pressedSwitches[(kTrackLayerBlocks + 63) / 64];  // map blocks holding a pressed switch
+};
+
 // On by default; off copies and rebuilds everything, the plain path the
 // tracked one is compared with (the benches' `off`).
 void SetCheckpointTracking(bool on);
 bool CheckpointTracking();
+
+// On by default; off makes the update's scans visit every record.
+void SetScanShortcuts(bool on);
 
 // Writes a live layer code (cell index 0..31999) and marks its block; a map
 // or character code also makes its cell record stale.
@@ -57,6 +75,22 @@ void MarkCellRecord(int cell);
 void MarkBullet(int flatIndex);
 // The layers were replaced as a whole (a layer file was read).
 void MarkLayersReplaced();
+// The saved bullet records or the map layer were replaced as a whole (a
+// slot was loaded): the update's marks are learnt again.
+void ForgetScanMarks();
+
+// The first saved bullet record from flat index `from` on that may hold a
+// shot, or kSavedBulletFirst + kSavedBulletCount; a record found empty is
+// unmarked with ShotGone.
+int NextShotFrom(int from);
+void ShotGone(int flatIndex);
+// The switch release: whether map block b (cells 64b .. 64b + 63) must be
+// looked at (written since the last release, or holding a pressed switch
+// after it); what the release left in a block it looked at; and the end of
+// the release.
+bool SwitchBlockDue(int block);
+void SwitchBlockLeft(int block, bool pressedSwitch);
+void SwitchesReleased();
 // The talk texts were written (their loaders, the companion's reset).
 void MarkTextsChanged();
 // The checkpoint copy was changed behind the tracking's back: the next copy

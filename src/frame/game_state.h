@@ -116,8 +116,9 @@ struct GameState {
   // ---- Records of the other subsystems ----
   GameRecords rec;
 
-  // ---- What differs from the checkpoint copy (not saved) ----
+  // ---- What differs from the checkpoint copy, and the update's marks (not saved) ----
   CheckpointTrack checkpointTrack;
+  ScanMarks scanMarks;
 };
 
 namespace detail {

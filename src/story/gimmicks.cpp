@@ -594,22 +594,30 @@ void ReleaseSwitches() {
   // A solved lantern board keeps its switches down, so a stray step cannot
   // put the lights out again (counted before any switch moves).
   int lanternSolved = -1;
-  const int end = 19 * kLevel;
-  for (int k = NextPressedSwitch(layer, 4 * kLevel, end); k < end; k = NextPressedSwitch(layer, k + 1, end)) {
-    if (lanternSolved < 0) lanternSolved = CountLitLanterns() == kLanternSwitches;
-    const int c = k % kMapWidth, r = k / kMapWidth % kMapDepth, l = k / kLevel;
-    const int m = layer[static_cast<std::size_t>(k)];
-    if (m == 6 || m == 8) {
-      if (m == 8 && lanternSolved && InLanternBox(c, r, l)) continue;
-      if (!PlayerHolds(c, r, l) && !FionIn(c, r, l)) SetMapCode(c, r, l, m - 1);
-    } else if (m == 10) {
-      const bool fionWaits = (f.heldSwitchX != 0 || f.heldSwitchY != 0 || f.heldSwitchZ != 0) && f.heldSwitchX == c &&
-                             f.heldSwitchY == r && f.heldSwitchZ == l;
-      if (!PlayerHolds(c, r, l) && !fionWaits) SetMapCode(c, r, l, 9);
-    } else {
-      if (!PlayerHolds(c, r, l)) SetMapCode(c, r, l, m - 6);
+  // Only the blocks of the map written since the last release, or holding a
+  // pressed switch after it, can hold one now.
+  static_assert(4 * kLevel % kTrackCellsPerBlock == 0 && 19 * kLevel % kTrackCellsPerBlock == 0);
+  for (int block = 4 * kLevel / kTrackCellsPerBlock; block < 19 * kLevel / kTrackCellsPerBlock; ++block) {
+    if (!SwitchBlockDue(block)) continue;
+    const int first = block * kTrackCellsPerBlock, end = first + kTrackCellsPerBlock;
+    for (int k = NextPressedSwitch(layer, first, end); k < end; k = NextPressedSwitch(layer, k + 1, end)) {
+      if (lanternSolved < 0) lanternSolved = CountLitLanterns() == kLanternSwitches;
+      const int c = k % kMapWidth, r = k / kMapWidth % kMapDepth, l = k / kLevel;
+      const int m = layer[static_cast<std::size_t>(k)];
+      if (m == 6 || m == 8) {
+        if (m == 8 && lanternSolved && InLanternBox(c, r, l)) continue;
+        if (!PlayerHolds(c, r, l) && !FionIn(c, r, l)) SetMapCode(c, r, l, m - 1);
+      } else if (m == 10) {
+        const bool fionWaits = (f.heldSwitchX != 0 || f.heldSwitchY != 0 || f.heldSwitchZ != 0) && f.heldSwitchX == c &&
+                               f.heldSwitchY == r && f.heldSwitchZ == l;
+        if (!PlayerHolds(c, r, l) && !fionWaits) SetMapCode(c, r, l, 9);
+      } else {
+        if (!PlayerHolds(c, r, l)) SetMapCode(c, r, l, m - 6);
+      }
     }
+    SwitchBlockLeft(block, NextPressedSwitch(layer, first, end) < end);
   }
+  SwitchesReleased();
 }
 
 }  // namespace vsp

@@ -1,6 +1,7 @@
-// The checkpoint and the retry copy only what changed since the last copy;
-// every playthrough is stopped now and then to take a checkpoint and a retry
-// both ways, tracked and whole, from the same state, and the two must leave
+// The checkpoint and the retry copy only what changed since the last copy,
+// and the update's shot and switch scans visit only the marked records;
+// every playthrough is stopped now and then to run each of them both ways,
+// with the marks and plainly, from the same state, and the two must leave
 // exactly the same records. The state is put back after each look, so the
 // playthrough goes on as if nothing happened.
 #include <gtest/gtest.h>
@@ -77,19 +78,19 @@ struct Looks {
 };
 Looks* g_looks = nullptr;
 
-// Runs `op` tracked and whole from the same state, compares, and puts the
-// state back.
-void Compare(const char* what, void (*op)()) {
+// Runs `op` with the marks and plainly (`use` switches them) from the same
+// state, compares, and puts the state back.
+void Compare(const char* what, void (*use)(bool), void (*op)()) {
   Looks& l = *g_looks;
   GameState& g = G();
   *l.before = g;
-  SetCheckpointTracking(true);
+  use(true);
   op();
   *l.tracked = g;
   g = *l.before;
-  SetCheckpointTracking(false);
+  use(false);
   op();
-  SetCheckpointTracking(true);
+  use(true);
   const std::string diff = FirstDifference(l.tracked->rec, g.rec);
   if (!diff.empty() && l.mismatches.size() < 5) {
     l.mismatches.push_back(std::string(what) + " at look " + std::to_string(l.taken) + ": " + diff);
@@ -103,8 +104,10 @@ void OnPhase(FramePhase phase) {
   static int frame = 0;
   if (++frame % l.every != 0) return;
   ++l.taken;
-  Compare("checkpoint", SaveCheckpoint);
-  Compare("retry", RestoreCheckpoint);
+  Compare("checkpoint", SetCheckpointTracking, SaveCheckpoint);
+  Compare("retry", SetCheckpointTracking, RestoreCheckpoint);
+  Compare("shots", SetScanShortcuts, UpdateBullets);
+  Compare("switches", SetScanShortcuts, ReleaseSwitches);
 }
 
 class CheckpointTrackTest : public ::testing::TestWithParam<Playthrough> {
@@ -120,6 +123,7 @@ class CheckpointTrackTest : public ::testing::TestWithParam<Playthrough> {
     SetFramePhaseHook(nullptr);
     g_looks = nullptr;
     SetCheckpointTracking(true);
+    SetScanShortcuts(true);
     plat::headless::ReleaseAllKeys();
   }
 
@@ -128,7 +132,7 @@ class CheckpointTrackTest : public ::testing::TestWithParam<Playthrough> {
   Looks looks_;
 };
 
-TEST_P(CheckpointTrackTest, TrackedCopiesEqualWholeCopiesThroughThePlaythrough) {
+TEST_P(CheckpointTrackTest, MarkedCopiesAndScansEqualThePlainOnesThroughThePlaythrough) {
   AutoPlayer p(*session_, PlaythroughName(GetParam()));
   // A prime, so the looks fall on every kind of frame across the beats.
   looks_.every = 41;
