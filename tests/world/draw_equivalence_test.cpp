@@ -223,6 +223,26 @@ TEST_F(DrawEquivalenceTest, BackgroundBesideAFullFloorIsUnchanged) {
   Compare(scenes, covered, backgrounds);
 }
 
+// People of the house on the walls' level stand on shadows that reach into
+// the row below; the rows around them, drawn a row at a time, must come out
+// as drawn cell by cell.
+TEST_F(DrawEquivalenceTest, PeopleAndTheirShadowsAmongRowsAreUnchanged) {
+  const int level = 8, wall = level - 1;
+  auto put = [](int col, int row, int lvl, int code) {
+    G().rec.map.characterLayer[static_cast<std::size_t>(CellIndexOf(col, row, lvl))] = static_cast<std::int16_t>(code);
+  };
+  for (int col = 12; col <= 26; col += 2) put(col, 18, wall, 137 + (col - 12) / 2);
+  put(19, 17, wall, 145);
+  put(20, 21, wall, 124);
+  std::vector<Scene> scenes;
+  for (float zoom : {1.0f, 1.5f, 2.0f}) {
+    scenes.push_back({0, 1, level, Centre(19), Centre(19), zoom, 11});
+    scenes.push_back({0, 1, level, Centre(19) + 13.5f, Centre(13) - 7, zoom, 25});
+  }
+  int covered = 0, backgrounds = 0;
+  Compare(scenes, covered, backgrounds);
+}
+
 // The butler's portrait counts its frames as it is drawn; the side view
 // leaves out cells off the screen, but not his.
 TEST_F(DrawEquivalenceTest, PortraitOffTheScreenStillCounts) {
