@@ -481,12 +481,18 @@ void EndPrologue() {
   Character& c = Player();
   s.prologueActive = 0;
   c.guideStep = 0;
-  for (int level = 0; level < kMapLevels; ++level) {
-    for (int row = 0; row < kMapDepth; ++row) {
-      for (int column = 0; column < kMapWidth; ++column) {
-        const int code = CharacterCode(column, row, level);
-        if (code == kGuideEndMarker || code == kGuideStepMarker) SetCharacterCode(column, row, level, 0);
-      }
+  // The guide's markers go, in cell order; runs of 64 cells without one are
+  // passed over with one vector test.
+  const std::int16_t* objects = R().map.characterLayer.data();
+  constexpr int kRun = 64;
+  static_assert(kCellCount % kRun == 0);
+  for (int first = 0; first < kCellCount; first += kRun) {
+    bool any = false;
+    for (int k = first; k < first + kRun; ++k)
+      any |= (objects[k] == kGuideEndMarker) | (objects[k] == kGuideStepMarker);
+    if (!any) continue;
+    for (int k = first; k < first + kRun; ++k) {
+      if (objects[k] == kGuideEndMarker || objects[k] == kGuideStepMarker) WriteLayerCode(LayerCharacter, k, 0);
     }
   }
   PlayLoop(BgmStory);
