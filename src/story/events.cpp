@@ -10,6 +10,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "fighter/fighter.h"
 #include "frame/input.h"
 #include "frame/sound_bank.h"
@@ -476,6 +480,23 @@ void RunEventFrame(int event) {
   if (done) NextStep(event);
 }
 
+// Whether one of the 64 codes at `codes` is a guide marker.
+bool AnyGuideMarker64(const std::int16_t* codes) {
+#ifdef __SSE2__
+  const __m128i end = _mm_set1_epi16(kGuideEndMarker), step = _mm_set1_epi16(kGuideStepMarker);
+  __m128i hit = _mm_setzero_si128();
+  for (int i = 0; i < 64; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, end), _mm_cmpeq_epi16(v, step)));
+  }
+  return _mm_movemask_epi8(hit) != 0;
+#else
+  for (int i = 0; i < 64; ++i)
+    if (codes[i] == kGuideEndMarker || codes[i] == kGuideStepMarker) return true;
+  return false;
+#endif
+}
+
 void EndPrologue() {
   StoryStateBlock& s = Story();
   Character& c = Player();
@@ -487,10 +508,7 @@ void EndPrologue() {
   constexpr int kRun = 64;
   static_assert(kCellCount % kRun == 0);
   for (int first = 0; first < kCellCount; first += kRun) {
-    bool any = false;
-    for (int k = first; k < first + kRun; ++k)
-      any |= (objects[k] == kGuideEndMarker) | (objects[k] == kGuideStepMarker);
-    if (!any) continue;
+    if (!AnyGuideMarker64(objects + first)) continue;
     for (int k = first; k < first + kRun; ++k) {
       if (objects[k] == kGuideEndMarker || objects[k] == kGuideStepMarker) WriteLayerCode(LayerCharacter, k, 0);
     }
