@@ -356,11 +356,9 @@ void RestoreCheckpoint() {
   static constexpr int kWalkBClear[2][3] = {{20, 7, 18}, {20, 8, 18}};
   RepairScriptedWalk(hero.scriptA, hero.scriptACounter, kWalkARestore, kWalkAClear, 414);
   RepairScriptedWalk(hero.scriptB, hero.scriptBCounter, kWalkBRestore, kWalkBClear, 418);
-  if (CheckpointTracking()) {
-    RebuildStaleCellRecords();
-  } else {
-    RebuildCellRecords();
-  }
+  // The copy back marked every record it may have changed (all of them when
+  // the tracking is off).
+  RebuildStaleCellRecords();
 
   if (r.companion.state == FionLeverScene) PlayLoop(SeCeilingLoop);
 }
