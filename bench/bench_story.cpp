@@ -60,7 +60,14 @@ struct FrameInfo {
 
 struct FrameCost {
   double update = 0, draw = 0, frame = 0;
+  long faults = 0;  // page faults taken in the frame (new memory touched)
 };
+
+long ThreadFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
 
 // The frame being timed.
 struct Meter {
@@ -68,6 +75,7 @@ struct Meter {
   AutoPlayer* player = nullptr;
   int run = 0;
   double begin = 0, update = 0, draw = 0;
+  long faultsAtBegin = 0;
   bool sawDraw = false;
   bool loading = false;
   int sceneAtBegin = 0;
@@ -134,6 +142,7 @@ void OnPhase(FramePhase phase) {
         std::memcpy(m.keys, keys, sizeof keys);
       }
       ++m.frameNo;
+      m.faultsAtBegin = ThreadFaults();
       m.begin = bench::ThreadCpuMicros();
       break;
     case FramePhase::Update:
@@ -149,6 +158,7 @@ void OnPhase(FramePhase phase) {
       c.update = m.draw - m.update;
       c.draw = (m.update - m.begin) + (now - m.draw);
       c.frame = now - m.begin;
+      c.faults = ThreadFaults() - m.faultsAtBegin;
       // Loading steps are left out: the loading scene, a new story's set-up
       // and the frame that loads a slot from the title.
       const bool slotLoaded = m.sceneAtBegin == SceneTitle && m.session && m.session->loop().scene == SceneStory;
@@ -416,6 +426,13 @@ int main(int argc, char** argv) {
                   f.level, static_cast<double>(f.zoom));
     }
     if (!f.what.empty()) std::printf(", %s", f.what.c_str());
+    // Each pass's cost of the frame, and the page faults it took (memory
+    // the process touched for the first time).
+    std::printf(" [passes");
+    for (const auto& pc : passCosts) std::printf(" %.4f", pc[k].frame / 1000.0);
+    std::printf(" ms, page faults");
+    for (const auto& pc : passCosts) std::printf(" %ld", pc[k].faults);
+    std::printf("]");
     std::printf("\n");
   };
   // The heaviest frames, and the heaviest updates (a save writes its file in
