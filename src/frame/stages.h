@@ -89,6 +89,8 @@ void LoadEventAssets();
 // (after a new story's texts are read, or a slot is loaded).
 void PrepareStoryTexts();
 void PrepareRankingTexts();
+// Renders and keeps the item menu's title, "×" and item lines.
+void PrepareItemMenuTexts();
 // Prepares the glyphs of the menus and prompts over the play and of the
 // save and load lists (when the front end's fonts are made).
 void PrepareMenuTexts();

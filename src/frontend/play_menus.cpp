@@ -88,6 +88,13 @@ void DrawEntry(int x, int y, const char* text, bool selected) {
 // held, whatever the number of items of that kind.
 constexpr int kSpecialItems[5] = {kSpiritKey, kBell, kJosephDiary, kClaudiaDiary, kLetitiaDiary};
 
+constexpr const char* kItemMenuTitle = "Item Menu";
+plat::Color ItemMenuTitleColour() { return plat::MakeColor(250, 250, 50); }
+// The entry under the cursor and the others.
+plat::Color ItemEntryColour(bool selected) {
+  return selected ? plat::MakeColor(250, 250, 250) : plat::MakeColor(200, 200, 200);
+}
+
 int SpecialCount(const ItemMenuState& m, int code) {
   switch (code) {
     case kSpiritKey: return m.spiritKeyCount;
@@ -525,14 +532,14 @@ void DrawItemMenu() {
   plat::SetBlend(plat::BlendAlpha, 150);
   plat::DrawImage(0, 0, im.plainBackground, 0);
   plat::SetBlend(plat::BlendNone, 0);
-  DrawLabel(230, 50, "Item Menu", plat::MakeColor(250, 250, 50), im.fontMenuTitle);
+  DrawLabel(230, 50, kItemMenuTitle, ItemMenuTitleColour(), im.fontMenuTitle);
 
   // Entry i: picture, "×" and count, at the entry's place.
   const auto drawEntry = [&](int entry, int x, int y, plat::ImageHandle picture, int count) {
     const bool selected = m.itemCursor == entry;
     const int d = selected ? 5 : 0;
     const plat::FontHandle font = selected ? im.fontMenuSelected : im.fontMenuItem;
-    const plat::Color colour = selected ? plat::MakeColor(250, 250, 250) : plat::MakeColor(200, 200, 200);
+    const plat::Color colour = ItemEntryColour(selected);
     const int b = selected ? 255 : 170;
     plat::SetBrightness(b, b, b);
     plat::DrawImage(130 + d + x, y + d, picture, 1);
@@ -563,9 +570,27 @@ void DrawItemMenu() {
   if (key != 0) {
     const char* line = FindItemText(key).lines[0];
     if (static_cast<unsigned char>(line[0]) != kEndOfText) {
-      DrawLabel(100, 400, line, plat::MakeColor(250, 250, 250), im.fontMenuSelected);
+      DrawLabel(100, 400, line, ItemEntryColour(true), im.fontMenuSelected);
     }
   }
+}
+
+void PrepareItemMenuTexts() {
+  const FrontEndImages& im = G().rec.frontEndImages;
+  // Opening the menu shows its title, the "×" of both looks and the line of
+  // the item under the cursor at once: rendered ahead and kept.
+  plat::PrepareTextDraw(kItemMenuTitle, ItemMenuTitleColour(), im.fontMenuTitle);
+  plat::PrepareTextDraw(Sjis("×"), ItemEntryColour(true), im.fontMenuSelected);
+  plat::PrepareTextDraw(Sjis("×"), ItemEntryColour(false), im.fontMenuItem);
+  const auto prepareLine = [&](int key) {
+    const char* line = FindItemText(key).lines[0];
+    if (static_cast<unsigned char>(line[0]) != kEndOfText) {
+      plat::PrepareTextDraw(line, ItemEntryColour(true), im.fontMenuSelected);
+    }
+  };
+  prepareLine(kTrophy);
+  prepareLine(199);
+  for (const int code : kSpecialItems) prepareLine(code);
 }
 
 void PrepareMenuTexts() {

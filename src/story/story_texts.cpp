@@ -67,6 +67,7 @@ void PrepareStoryTexts() {
   plat::PrepareText(items.c_str(), r.frontEndImages.fontMenuSelected);
   plat::PrepareText(items.c_str(), r.frontEndImages.fontItemText);
   PrepareRankingTexts();
+  PrepareItemMenuTexts();
   PrepareCreditTexts();
 }
 
