@@ -303,7 +303,7 @@ bool Premodulated(const PixelMix& mix, int picture) {
 // generic rule is drawn from a copy prepared with the rule's steps up to the
 // last.
 bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, const SDL_Rect& dst, bool nearest,
-             bool opaque, int picture, OwnDrawMemo* memo) {
+             bool opaque, int picture, OwnDrawMemo* memo, bool uniform) {
   auto& st = S();
   if (!pixels || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return false;
   const int screenW = st.backSurface->w, screenH = st.backSurface->h;
@@ -313,8 +313,9 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
     if (!SDL_IntersectRect(&st.clip, &screen, &clip)) return false;
   }
   // The mix of the pixels from `from` (rows `fromPitch` apart, `area` laid
-  // over dst) into the part of dst within the clip.
-  auto mixInto = [&](const PixelMix& mix, const Uint32* from, int fromPitch, const SDL_Rect& area) {
+  // over dst) into the part of dst within the clip; with `sameRows`, the
+  // first row of the part is mixed into every row.
+  auto mixInto = [&](const PixelMix& mix, const Uint32* from, int fromPitch, const SDL_Rect& area, bool sameRows) {
     SDL_Rect part;
     if (!Overlap(dst, clip, part)) return;
     if (st.clearPending) {
@@ -324,8 +325,8 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
     auto* screenPixels = static_cast<Uint32*>(st.backSurface->pixels);
     const int screenPitch = st.backSurface->pitch / 4;
     MixRows(mix, from + static_cast<std::ptrdiff_t>(area.y + part.y - dst.y) * fromPitch + (area.x + part.x - dst.x),
-            fromPitch, screenPixels + static_cast<std::ptrdiff_t>(part.y) * screenPitch + part.x, screenPitch, part.w,
-            part.h);
+            sameRows ? 0 : fromPitch, screenPixels + static_cast<std::ptrdiff_t>(part.y) * screenPitch + part.x,
+            screenPitch, part.w, part.h);
   };
   const Uint8 stateAlpha = static_cast<Uint8>(st.blendMode == BlendAlpha ? st.blendParam : 255);
   const bool inside = InsideScreen(dst);
@@ -334,12 +335,14 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
   if (memoUsable && memo->generation == st.preparedGeneration && memo->w == dst.w && memo->h == dst.h &&
       memo->alpha == stateAlpha && memo->r == st.bright[0] && memo->g == st.bright[1] && memo->b == st.bright[2] &&
       memo->filter == st.filter && memo->inside == inside) {
-    mixInto(memo->mix, memo->from, dst.w, SDL_Rect{0, 0, dst.w, dst.h});
+    mixInto(memo->mix, memo->from, dst.w, SDL_Rect{0, 0, dst.w, dst.h}, memo->uniform);
     return true;
   }
   const DrawPlan plan = PlanOf(src, dst, nearest, opaque);
   PixelMix mix = plan.mix;
   const bool scaled = plan.scaled, linear = plan.linear;
+  // A copy prepared unscaled from pixels all alike is all alike too.
+  const bool sameRows = uniform && !scaled;
   if (scaled && inside && !Inside(dst, clip)) return false;
 
   const Uint32* from = pixels;
@@ -382,10 +385,11 @@ bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, c
                           inside,
                           st.preparedGeneration,
                           mix,
-                          from};
+                          from,
+                          sameRows};
     }
   }
-  mixInto(mix, from, fromPitch, area);
+  mixInto(mix, from, fromPitch, area, sameRows);
   return true;
 }
 
@@ -480,6 +484,20 @@ bool OpaqueRect(const detail::Texture& tex, const SDL_Rect& r) {
   return true;
 }
 
+// Whether every pixel of the rectangle is the same (kept pixels only).
+bool UniformRect(const detail::Texture& tex, const SDL_Rect& r) {
+  if (tex.argb.empty() || r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > tex.width ||
+      r.y + r.h > tex.height) {
+    return false;
+  }
+  const Uint32 first = tex.argb[static_cast<std::size_t>(r.y) * tex.width + r.x];
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const Uint32* row = tex.argb.data() + static_cast<std::ptrdiff_t>(y) * tex.width + r.x;
+    if (!std::all_of(row, row + r.w, [first](Uint32 p) { return p == first; })) return false;
+  }
+  return true;
+}
+
 // Texture index of a file, loading it on first use; -1 on failure.
 int TextureFor(const char* path) {
   auto& st = S();
@@ -526,7 +544,7 @@ int TextureFor(const char* path) {
 ImageHandle AddImage(int texture, SDL_Rect src) {
   auto& st = S();
   const detail::Texture& tex = st.textures[static_cast<std::size_t>(texture)];
-  st.images.push_back(detail::Image{texture, src, BlankRect(tex, src), OpaqueRect(tex, src)});
+  st.images.push_back(detail::Image{texture, src, BlankRect(tex, src), OpaqueRect(tex, src), UniformRect(tex, src)});
   return static_cast<ImageHandle>(st.images.size()) - 1;
 }
 
@@ -578,7 +596,8 @@ bool CopyAround(const detail::Image* img, const detail::Texture& tex, const SDL_
   for (const SDL_Rect& part : parts) {
     if (part.w <= 0 || part.h <= 0) continue;
     const SDL_Rect src{img->src.x + part.x - dst.x, img->src.y + part.y - dst.y, part.w, part.h};
-    detail::DrawOwn(tex.argb.data(), tex.width, tex.height, src, part, false, img->opaque, img->texture);
+    detail::DrawOwn(tex.argb.data(), tex.width, tex.height, src, part, false, img->opaque, img->texture, nullptr,
+                    img->uniform);
   }
   return true;
 }
@@ -610,7 +629,8 @@ bool CopyAround(const detail::Image* img, const detail::Texture& tex, const SDL_
   if (!detail::Overlap(dst, screen, part)) return true;  // off the screen: nothing to draw
   const int screenPitch = st.backSurface->pitch / 4;
   detail::MixRows(
-      memo.mix, memo.from + static_cast<std::ptrdiff_t>(part.y - dst.y) * dst.w + (part.x - dst.x), dst.w,
+      memo.mix, memo.from + static_cast<std::ptrdiff_t>(part.y - dst.y) * dst.w + (part.x - dst.x),
+      memo.uniform ? 0 : dst.w,
       static_cast<Uint32*>(st.backSurface->pixels) + static_cast<std::ptrdiff_t>(part.y) * screenPitch + part.x,
       screenPitch, part.w, part.h);
   return true;
@@ -629,7 +649,7 @@ int Copy(const detail::Image* img, const SDL_Rect& dst, SDL_RendererFlip flip) {
   if (CopyAround(img, tex, dst, flip)) return 0;
   if (flip == SDL_FLIP_NONE && detail::OwnDrawing() &&
       detail::DrawOwn(tex.argb.data(), tex.width, tex.height, img->src, dst, false, img->opaque, img->texture,
-                      const_cast<detail::OwnDrawMemo*>(img->memo))) {
+                      const_cast<detail::OwnDrawMemo*>(img->memo), img->uniform)) {
     return 0;
   }
   if (!tex.texture) tex.texture = detail::TextureFromPixels(tex.argb, tex.width, tex.height);

@@ -54,6 +54,7 @@ struct OwnDrawMemo {
   std::uint64_t generation = 0;  // of the prepared copies; 0: nothing kept
   PixelMix mix;                  // the rule the copy is drawn by
   const Uint32* from = nullptr;  // the prepared copy, w pixels a row
+  bool uniform = false;          // all rows of the copy alike: its first row is read for every row
 };
 
 struct Image {
@@ -61,6 +62,7 @@ struct Image {
   SDL_Rect src{};
   bool blank = false;   // every pixel fully transparent: drawing it changes nothing
   bool opaque = false;  // every pixel fully opaque: drawn at full opacity it hides what lay under it
+  bool uniform = false;  // every pixel the same: drawn unscaled, each of its rows gives what its first row gives
   OwnDrawMemo memo[2];  // [1]: drawn wholly on the screen, [0]: reaching past its edge
 };
 
@@ -277,9 +279,12 @@ bool OwnDrawing();
 // the bytes the software renderer gives; false when the draw must go
 // through SDL (a scaled picture cut by the clip rectangle). `picture` names
 // the pixels for the cache of prepared copies (-1: not cached); `memo`, when
-// given, the picture's two notes.
+// given, the picture's two notes. `uniform` says every pixel of src is the
+// same: an unscaled draw then reads one row of the pixels (or of the copy
+// prepared from them) for all rows, which touches a screenful of memory
+// less and gives the same bytes.
 bool DrawOwn(const Uint32* pixels, int pitch, int height, const SDL_Rect& src, const SDL_Rect& dst, bool nearest,
-             bool opaque, int picture, OwnDrawMemo* memo = nullptr);
+             bool opaque, int picture, OwnDrawMemo* memo = nullptr, bool uniform = false);
 // Makes the kept copy DrawOwn would prepare for the same draw (a modulated
 // look or a scaled size of a numbered picture), so that its first draw
 // already finds it. Draws nothing.

@@ -446,6 +446,101 @@ TEST_F(ImageTest, PictureDrawnAgainAfterItsKeptCopiesWereDroppedIsDrawnAfresh) {
   EXPECT_TRUE(plain == fast);
 }
 
+// Pictures whose pixels are all alike are drawn reading one row for all
+// rows: the same bytes as the plain drawing, for cuts that are not the top of
+// their sheet, whole screens like the veils, every look, clipped, across the
+// screen's edge, prepared or not, and drawn again from their notes. Cuts
+// alike but for one pixel, first or last, must not be taken for alike.
+TEST_F(ImageTest, PicturesOfOneColourGiveTheBytesOfThePlainDrawing) {
+  // Top row: a pattern, and two cuts alike but for one pixel. Bottom row:
+  // three cuts of one colour each, below the pattern.
+  Picture sheet(48, 32, 0);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) sheet.Set(x, y, 0xFF000000u | static_cast<std::uint32_t>(x * 16 + y));
+  sheet.Fill(16, 0, 16, 16, 0x80C08040u);
+  sheet.Set(31, 15, 0x80C08041u);
+  sheet.Fill(32, 0, 16, 16, 0xFF336699u);
+  sheet.Set(32, 15, 0xFF336698u);
+  sheet.Fill(0, 16, 16, 16, 0xFF336699u);
+  sheet.Fill(16, 16, 16, 16, 0x80C08040u);
+  sheet.Fill(32, 16, 16, 16, 0x10FFFFFFu);
+  vsptest::WritePng("sheet.png", sheet);
+  vsptest::WritePng("veil.png", Picture(plat::kScreenWidth, plat::kScreenHeight, 0xFF05050Au));
+  Picture back(plat::kScreenWidth, plat::kScreenHeight, 0);
+  for (int y = 0; y < plat::kScreenHeight; ++y)
+    for (int x = 0; x < plat::kScreenWidth; ++x)
+      back.Set(x, y, 0xFF000000u | static_cast<std::uint32_t>(x % 256) << 16 | static_cast<std::uint32_t>(y % 256));
+  vsptest::WritePng("back.png", back);
+  plat::ImageHandle cuts[6];
+  ASSERT_EQ(plat::LoadCutImage("sheet.png", 6, 3, 2, 16, 16, cuts), 0);
+  const plat::ImageHandle veil = plat::LoadImage("veil.png"), backdrop = plat::LoadImage("back.png");
+  ASSERT_GE(veil, 0);
+  ASSERT_GE(backdrop, 0);
+
+  struct Look {
+    int alpha;  // 255: BlendNone
+    int r, g, b;
+    float scale;
+    bool clip;
+  } looks[] = {
+      {255, 255, 255, 255, 1.0f, false}, {150, 255, 255, 255, 1.0f, false}, {255, 170, 170, 170, 1.0f, false},
+      {150, 200, 128, 0, 1.0f, false},   {150, 255, 255, 255, 1.0f, true},  {80, 255, 255, 255, 1.5f, false},
+  };
+  auto draw = [&](bool shortcuts) {
+    plat::SetDrawShortcuts(shortcuts);
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (const bool veiled : {false, true}) {
+      // Three frames: the first may prepare the looks ahead, the next ones
+      // draw from the pictures' notes.
+      for (int frame = 0; frame < 3; ++frame) {
+        plat::ClearScreen();
+        plat::SetBlend(plat::BlendNone, 0);
+        plat::SetBrightness(255, 255, 255);
+        plat::DrawImage(0, 0, backdrop, 1);
+        int slot = 0;
+        for (const Look& look : looks) {
+          plat::SetBlend(look.alpha == 255 ? plat::BlendNone : plat::BlendAlpha, look.alpha);
+          plat::SetBrightness(look.r, look.g, look.b);
+          if (veiled) {
+            // A whole screen of one colour, the last look also moved across
+            // the screen's corner.
+            const int at = &look == &looks[5] ? -7 : 0;
+            if (frame == 0 && &look == &looks[1]) plat::PrepareImage(0, 0, veil);
+            if (look.clip) plat::SetClip(100, 50, 300, 200);
+            if (look.scale == 1.0f) plat::DrawImage(at, at, veil, 1);
+            plat::ResetClip();
+            continue;
+          }
+          for (plat::ImageHandle cut : cuts) {
+            // Every other slot reaches across the screen's left edge.
+            const int x = slot % 2 == 0 ? slot % 12 * 50 + 20 : -5, y = slot / 2 * 20 + 5;
+            ++slot;
+            if (frame == 0 && look.scale == 1.0f) plat::PrepareImage(x, y, cut);
+            if (look.clip) plat::SetClip(x + 3, y + 2, x + 11, y + 13);
+            const float w = 16.0f * look.scale;
+            plat::DrawImageStretch(static_cast<float>(x), static_cast<float>(y), x + w, y + w, cut, 1);
+            plat::ResetClip();
+          }
+        }
+        frames.push_back(Screen());
+      }
+    }
+    plat::SetBlend(plat::BlendNone, 0);
+    plat::SetBrightness(255, 255, 255);
+    return frames;
+  };
+  const auto plain = draw(false);
+  const auto fast = draw(true);
+  plat::SetDrawShortcuts(1);
+  ASSERT_EQ(plain.size(), fast.size());
+  for (std::size_t f = 0; f < plain.size(); ++f) {
+    std::size_t where = 0;
+    while (where < plain[f].size() && plain[f][where] == fast[f][where]) ++where;
+    EXPECT_EQ(where, plain[f].size()) << "frame " << f << ": first difference at " << where / 4 % plat::kScreenWidth
+                                      << "," << where / 4 / plat::kScreenWidth;
+  }
+}
+
 class DrawLogTest : public ImageTest {
  protected:
   void SetUp() override {
