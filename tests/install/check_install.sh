@@ -64,15 +64,16 @@ sys.exit(0 if shot.size == (640, 480) and max(diff) < 12 else 1)
 PY
 
 # Starts the installed game in folder $1 with HOME $2 on a virtual display and
-# presses F12 until a screenshot shows the title (loading takes a few seconds
-# on a busy machine). Prints the path of that screenshot, or nothing.
+# presses F12 until a screenshot shows the title (the window and the loading
+# take several seconds on a machine busy with other tests: up to 30 s are
+# given to each). Prints the path of that screenshot, or nothing.
 run_game() {
   local work=$1 home=$2
   (cd "$work" && env -u XDG_DATA_HOME -u XDG_PICTURES_DIR -u XDG_CONFIG_HOME HOME="$home" \
      xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
        "$1" 2>"$2/stderr.txt" &
        pid=$!
-       for _ in $(seq 1 100); do
+       for _ in $(seq 1 300); do
          wid=$(xdotool search --name "^Vesperine$" 2>/dev/null | head -1) && [ -n "$wid" ] && break
          sleep 0.1
        done
