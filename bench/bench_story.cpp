@@ -17,6 +17,7 @@
 // off       draws without the drawing shortcuts, takes checkpoints and
 //           retries with whole copies and scans every shot and switch, for
 //           comparison
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -346,6 +347,10 @@ int main(int argc, char** argv) {
         g_meter.session = nullptr;
         g_meter.player = nullptr;
       }
+      // The next playthrough starts as a new game would: the memory this one
+      // freed goes back to the system instead of lying scattered in the heap
+      // (the peak memory is that of one game, not of fifteen in a row).
+      malloc_trim(0);
       if (!done) {
         std::fprintf(stderr, "bench_story: playthrough %s did not finish\n", PlaythroughName(runs[r]));
         allDone = false;
