@@ -66,8 +66,24 @@ PY
 # Starts the installed game in folder $1 with HOME $2 on a virtual display and
 # presses F12 until a screenshot shows the title (the window and the loading
 # take several seconds on a machine busy with other tests: up to 30 s are
-# given to each). Prints the path of that screenshot, or nothing.
+# given to each). Prints the path of that screenshot, or nothing. A virtual
+# display that the game cannot reach (xvfb-run's server lost on a busy
+# machine) is started afresh, up to three times.
 run_game() {
+  local work=$1 home=$2
+  for _ in 1 2 3; do
+    start_game "$work" "$home"
+    [ -f "$home/title-shot.txt" ] && break
+    grep -q "no display found" "$home/stderr.txt" 2>/dev/null || break
+  done
+  if [ -f "$home/title-shot.txt" ]; then
+    mkdir -p "$build/review/install"
+    cp "$(cat "$home/title-shot.txt")" "$build/review/install/title-from-$(basename "$work").png"
+    cat "$home/title-shot.txt"
+  fi
+}
+
+start_game() {
   local work=$1 home=$2
   (cd "$work" && env -u XDG_DATA_HOME -u XDG_PICTURES_DIR -u XDG_CONFIG_HOME HOME="$home" \
      xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
@@ -75,6 +91,7 @@ run_game() {
        pid=$!
        for _ in $(seq 1 300); do
          wid=$(xdotool search --name "^Vesperine$" 2>/dev/null | head -1) && [ -n "$wid" ] && break
+         kill -0 $pid 2>/dev/null || break  # the game has stopped
          sleep 0.1
        done
        if [ -n "$wid" ]; then
@@ -88,13 +105,8 @@ run_game() {
            fi
          done
        fi
-       kill $pid
+       kill $pid 2>/dev/null
        wait $pid || true' _ "$prefix/bin/vesperine" "$home" "$tmp/is_title.py" "$reference") || true
-  if [ -f "$home/title-shot.txt" ]; then
-    mkdir -p "$build/review/install"
-    cp "$(cat "$home/title-shot.txt")" "$build/review/install/title-from-$(basename "$work").png"
-    cat "$home/title-shot.txt"
-  fi
 }
 
 mkdir -p "$tmp/empty" "$tmp/home1"
