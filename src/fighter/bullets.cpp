@@ -152,7 +152,7 @@ namespace {
 void UpdateShot(int owners, int o, int k, int i) {
   const Bullet* seen = PeekBullet(o, k + 1, i);
   if (!seen || seen->kind <= 0) {
-    ShotGone((o * kBulletKinds + k + 1) * kBulletsPerKind + i);
+    ShotGone(BulletIndex(o, k + 1, i));
     return;
   }
   Bullet* b = BulletAt(o, k + 1, i);

@@ -95,6 +95,12 @@ plat::Color ItemEntryColour(bool selected) {
   return selected ? plat::MakeColor(250, 250, 250) : plat::MakeColor(200, 200, 200);
 }
 
+// The line the menu shows for an item, or nullptr when its text is empty.
+const char* ItemMenuLine(int key) {
+  const char* line = FindItemText(key).lines[0];
+  return static_cast<unsigned char>(line[0]) == kEndOfText ? nullptr : line;
+}
+
 int SpecialCount(const ItemMenuState& m, int code) {
   switch (code) {
     case kSpiritKey: return m.spiritKeyCount;
@@ -567,12 +573,8 @@ void DrawItemMenu() {
   } else {
     key = SpecialEntryCode(m, m.itemCursor);
   }
-  if (key != 0) {
-    const char* line = FindItemText(key).lines[0];
-    if (static_cast<unsigned char>(line[0]) != kEndOfText) {
-      DrawLabel(100, 400, line, ItemEntryColour(true), im.fontMenuSelected);
-    }
-  }
+  const char* line = key != 0 ? ItemMenuLine(key) : nullptr;
+  if (line) DrawLabel(100, 400, line, ItemEntryColour(true), im.fontMenuSelected);
 }
 
 void PrepareItemMenuTexts() {
@@ -583,10 +585,7 @@ void PrepareItemMenuTexts() {
   plat::PrepareTextDraw(Sjis("×"), ItemEntryColour(true), im.fontMenuSelected);
   plat::PrepareTextDraw(Sjis("×"), ItemEntryColour(false), im.fontMenuItem);
   const auto prepareLine = [&](int key) {
-    const char* line = FindItemText(key).lines[0];
-    if (static_cast<unsigned char>(line[0]) != kEndOfText) {
-      plat::PrepareTextDraw(line, ItemEntryColour(true), im.fontMenuSelected);
-    }
+    if (const char* line = ItemMenuLine(key)) plat::PrepareTextDraw(line, ItemEntryColour(true), im.fontMenuSelected);
   };
   prepareLine(kTrophy);
   prepareLine(199);
